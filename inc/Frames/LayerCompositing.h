@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Frames/FrameConform.h"
+#include "Graph/LayerMotion.h"
+
+namespace Korv
+{
+
+/// Draws a frame over another, with one motion for the upper field and one for the lower. The lower frame may be
+/// null; otherwise it must conform to the parameters, and is drawn into unless it carries the shared mark. Null when
+/// the drawing fails.
+VideoFrameRef CompositeLayer(const VideoFrameRef& inFrame, const LayerMotion& inMotion1, const LayerMotion& inMotion2,
+                             const VideoFrameRef& inLowerFrame, const CutlistRenderParams& inRenderParams);
+
+/// Draws a frame over nothing. A frame that conforms and does not move is returned as it is.
+VideoFrameRef RenderLayerWithMotion(const VideoFrameRef& inFrame, const MotionParams& inMotion1,
+                                    const MotionParams& inMotion2, const CutlistRenderParams& inParams);
+
+} // namespace Korv

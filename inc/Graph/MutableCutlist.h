@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Graph/NodeInterfaces.h"
+#include "OLT/Component.h"
+
+namespace Korv
+{
+
+/// The node's time at cutlist time t is mOffset + (t − mStart).
+struct CutlistSegment
+{
+    TickTime mStart;
+    TickTime mEnd;
+    TickTime mOffset;
+    Guid mNodeHash;
+
+    bool IsEmpty() const { return mEnd <= mStart; }
+
+    /// Cuts off what lies before the time, so that the node shows the same frame at every time that is left.
+    void TrimStart(TickTime inTime)
+    {
+        if (inTime <= mStart)
+            return;
+        mOffset += inTime - mStart;
+        mStart = inTime;
+    }
+
+    bool operator==(const CutlistSegment&) const = default;
+};
+
+inline constexpr Guid kIMutableCutlistInterfaceID{"396E71DB-1CEF-499D-8E7B-27DEED22306B"};
+
+/// A cutlist under construction. Once frozen it no longer answers this interface.
+class IMutableCutlist : public Tavi::IRenderableCutlist
+{
+public:
+    static constexpr OLT::InterfaceID<IMutableCutlist> kInterfaceID{kIMutableCutlistInterfaceID};
+    using Interfaces = OLT::InterfaceList<Tavi::IRenderableCutlist, IMutableCutlist>;
+
+    /// In any order. An empty segment is ignored, and where two overlap the earlier one wins.
+    virtual void AddSegment(TickTime inStart, TickTime inEnd, TickTime inOffset, const NodeRef& inNode) = 0;
+
+    /// Sorts and merges the segments, and works out the hash and the still ranges.
+    virtual void MakeImmutable() = 0;
+};
+
+using MutableCutlistRef = OLT::InterfaceRef<IMutableCutlist>;
+
+MutableCutlistRef CreateMutableCutlist(const ImmutableString& inName);
+
+/// Every segment of a frozen cutlist, in order.
+std::vector<CutlistSegment> GetSegments(const CutlistRef& inCutlist);
+
+} // namespace Korv

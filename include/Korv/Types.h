@@ -1,0 +1,19 @@
+#pragma once
+
+#include "OLT/ImmutableString.h"
+#include "Tavi/FrameTime.h"
+#include "Tavi/VideoFrame.h"
+
+/// Marks what the library exports. Everything else in it is hidden.
+#define KORV_API __attribute__((visibility("default")))
+
+namespace Korv
+{
+
+using namespace Tavi::Vocabulary;
+
+using OLT::ImmutableString;
+using Tavi::FrameTime;
+using Tavi::VideoFrameRef;
+
+} // namespace Korv
