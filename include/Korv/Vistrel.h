@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Korv/Types.h"
+
+/// The library's start-up and shutdown. They may be called on any thread, and they nest: only the first Initialize and
+/// the Shutdown that balances it do the work.
+namespace Korv::Vistrel
+{
+
+/// Registers the classes, the suites and the cutlist factory, and starts the render queue. Returns 0.
+KORV_API int Initialize();
+
+/// Waits for the renders that are under way, and drops the requests that are still queued without answering them.
+/// Rendering then stays shut for the rest of the process, even after another Initialize: every request fails with
+/// kRenderResultRenderFailed. Without an Initialize to balance it does nothing. Returns 0.
+KORV_API int Shutdown();
+
+} // namespace Korv::Vistrel
