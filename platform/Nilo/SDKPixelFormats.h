@@ -1,0 +1,16 @@
+#pragma once
+
+#include "WqTypes.h"
+#include "qelmediatypes/PixelFormat.h"
+
+namespace Nilo
+{
+
+/// True for every real format, and for Any.
+bool IsValidSDKPixelFormat(WqPixelFormat inFormat);
+
+/// kPixelFormat_Invalid for a code that names no format.
+qelmediatypes::PixelFormat SDKToQuorPixelFormat(WqPixelFormat inFormat);
+WqPixelFormat QuorToSDKPixelFormat(qelmediatypes::PixelFormat inFormat);
+
+} // namespace Nilo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace System
+{
+
+/// Runs foreign code. Gives 0 when it returns, or the number of the signal that ended it: a bad address, a bus error,
+/// an arithmetic fault or an illegal instruction on this thread, an overflow of the stack included. No destructor runs
+/// for the frames that a signal ends, so the call itself should own nothing. Guards may nest.
+///
+/// The first call installs the handlers. Every other signal of these kinds goes to the handler that was there before.
+int RunInCrashGuard(const std::function<void()>& inCall);
+
+} // namespace System
