@@ -8,7 +8,11 @@ namespace Korv
 enum StaticImage : std::uint32_t
 {
     kStaticImage_MediaPending = 1,
-    kStaticImage_MediaOffline = 2
+    kStaticImage_MediaOffline = 2,
+    kStaticImage_ColorBars = 3,
+    kStaticImage_GreySteps = 4,
+    kStaticImage_Checkerboard = 5,
+    kStaticImage_Crosshatch = 6
 };
 
 class StaticImageFactory

@@ -31,6 +31,9 @@ public:
 
     /// Lets go of every frame without a dependency.
     static void Clear();
+
+    /// Lets go of the frame that is next to go. False when there is none.
+    static bool EvictOne();
 };
 
 } // namespace Nilo

@@ -22,7 +22,7 @@ Result CopyRect(const Tavi::VideoFrameRef& inSource, const Rect& inSourceArea, c
 Result CopyField(const Tavi::VideoFrameRef& inSource, const Tavi::VideoFrameRef& inDestination,
                  std::uint32_t inFieldIndex, RenderQuality inQuality);
 
-/// The frame itself when the image renderer can address it, else a copy in the given format.
+/// The frame itself, as every frame made here is in memory. One that does not give its pixels fails.
 Result MakeAddressableVideoFrame(const Tavi::VideoFrameRef& inFrame, Tavi::VideoFrameRef& outFrame,
                                  PixelFormat inFormat, RenderQuality inQuality);
 

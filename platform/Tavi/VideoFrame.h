@@ -51,10 +51,13 @@ public:
     /// Called by a writer that knows that it left every pixel opaque: spares the next reader a scan.
     virtual void NotifyOpaque() = 0;
 
+    /// True when the remembered answer is that every pixel is opaque. It never scans.
+    virtual bool IsKnownOpaque() const { return false; }
+
     /// The part outside which nothing shows, the bounds when nothing smaller is known, all zero when nothing shows.
     virtual Rect GetVisibleArea() const = 0;
 
-    /// Where the render area starts in a frame that is larger than it.
+    /// Where the render area starts in a frame that is larger than it, from the bottom left.
     virtual Point GetOriginOffset() const = 0;
     virtual void SetOriginOffset(Point inOffset) = 0;
 

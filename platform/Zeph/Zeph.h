@@ -1,9 +1,11 @@
 #pragma once
 
 #include "OLT/Result.h"
+#include "qelmediatypes/BlendMode.h"
 #include "qelmediatypes/VideoTypes.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 /// The image renderer: pixel routines on plain buffers. Every routine takes every supported format, touches nothing
@@ -12,13 +14,48 @@
 
 using Zeph_PixelFormat = std::uint32_t;
 
+/// A 4:4:4:4 format is one depth and one kind of alpha, BGRA unless marked otherwise. A packed format is one packing,
+/// and has no alpha whatever its alpha bits say.
 inline constexpr Zeph_PixelFormat kZeph_Unsupported = 0;
-inline constexpr Zeph_PixelFormat kZeph_StraightAlpha = 4;
-inline constexpr Zeph_PixelFormat kZeph_PremultipliedAlpha = 8;
-inline constexpr Zeph_PixelFormat kZeph_BGRA_32f = 260;
+inline constexpr Zeph_PixelFormat kZeph_YUV = 0x1;
+inline constexpr Zeph_PixelFormat kZeph_BT709 = 0x2;
+inline constexpr Zeph_PixelFormat kZeph_StraightAlpha = 0x4;
+inline constexpr Zeph_PixelFormat kZeph_PremultipliedAlpha = 0x8;
+inline constexpr Zeph_PixelFormat kZeph_Reversed = 0x10; ///< ARGB in place of BGRA.
+inline constexpr Zeph_PixelFormat kZeph_Linear = 0x20;
+inline constexpr Zeph_PixelFormat kZeph_8u = 0x40;
+inline constexpr Zeph_PixelFormat kZeph_16u = 0x80;
+inline constexpr Zeph_PixelFormat kZeph_32f = 0x100;
+inline constexpr Zeph_PixelFormat kZeph_UYVY = 0x200;
+inline constexpr Zeph_PixelFormat kZeph_YUYV = 0x400;
+inline constexpr Zeph_PixelFormat kZeph_Packed = kZeph_UYVY | kZeph_YUYV;
 
-bool Zeph_IsOriginBottomLeft(Zeph_PixelFormat inFormat);
-bool Zeph_IsOriginTopLeft(Zeph_PixelFormat inFormat);
+inline constexpr Zeph_PixelFormat kZeph_BGRA_8u = kZeph_8u | kZeph_StraightAlpha;
+inline constexpr Zeph_PixelFormat kZeph_BGRA_32f = kZeph_32f | kZeph_StraightAlpha;
+static_assert(kZeph_BGRA_32f == 260);
+
+constexpr bool Zeph_IsOriginTopLeft(Zeph_PixelFormat inFormat)
+{
+    return (inFormat & kZeph_Packed) != 0;
+}
+
+constexpr bool Zeph_IsOriginBottomLeft(Zeph_PixelFormat inFormat)
+{
+    return !Zeph_IsOriginTopLeft(inFormat);
+}
+
+/// The bytes that a run of pixels takes. Packed pixels come in pairs.
+constexpr std::ptrdiff_t Zeph_BytesOfPixels(Zeph_PixelFormat inFormat, std::ptrdiff_t inCount)
+{
+    if (inFormat & kZeph_Packed)
+        return (inCount + 1) / 2 * 4;
+    return inCount * (inFormat & kZeph_32f ? 16 : inFormat & kZeph_16u ? 8 : 4);
+}
+
+constexpr qelmediatypes::Field Zeph_OtherField(qelmediatypes::Field inField)
+{
+    return inField == qelmediatypes::kField_Upper ? qelmediatypes::kField_Lower : qelmediatypes::kField_Upper;
+}
 
 /// Pixels that somebody else owns, from the first row in memory.
 template <class Byte>
@@ -46,6 +83,14 @@ struct Zeph_ImageOf
         return {mBase + firstInMemory * mRowBytes, 2 * mRowBytes, mWidth, (mHeight + 1 - top) / 2, mFormat};
     }
 
+    /// An area inside the image. In a packed format it must not split a pair of pixels.
+    Zeph_ImageOf Area(const qelmediatypes::Rect& inArea) const
+    {
+        Byte* const firstRow = Row(Zeph_IsOriginBottomLeft(mFormat) ? inArea.mBottom - 1 : inArea.mTop);
+        return {firstRow + Zeph_BytesOfPixels(mFormat, inArea.mLeft), mRowBytes, inArea.Width(), inArea.Height(),
+                mFormat};
+    }
+
     operator Zeph_ImageOf<const Byte>() const requires(!std::is_const_v<Byte>)
     {
         return {mBase, mRowBytes, mWidth, mHeight, mFormat};
@@ -59,9 +104,36 @@ using Zeph_ConstImage = Zeph_ImageOf<const std::uint8_t>;
 OLT::Result Zeph_Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination,
                          qelmediatypes::RenderQuality inQuality);
 
+/// Tightly packed planes of 8-bit video-range samples, top row first. The size of a chroma plane is the picture's
+/// shifted right by 0 or 1 and rounded up; when interlaced, its rows alternate between the fields.
+struct Zeph_PlanarImage
+{
+    const std::uint8_t* mY = nullptr;
+    const std::uint8_t* mCb = nullptr;
+    const std::uint8_t* mCr = nullptr;
+    std::int32_t mWidth = 0;
+    std::int32_t mHeight = 0;
+    int mChromaShiftX = 0;
+    int mChromaShiftY = 0;
+    bool mInterlaced = false;
+    bool mBT709 = false;
+};
+
+/// Both images have one size. The destination is left opaque.
+OLT::Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
+
 /// Scales the source, or one field of it alone, onto the whole destination.
 OLT::Result Zeph_ScaleConvert(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
                               const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality);
+
+/// Scales picture onto picture, reading only the one field of the source and writing only the one of the destination.
+/// Each row is taken at its true height in its picture.
+OLT::Result Zeph_ScaleField(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
+                            const Zeph_Image& inDestination, qelmediatypes::Field inDestinationField,
+                            qelmediatypes::RenderQuality inQuality);
+
+/// Filters vertically by 1/4, 1/2, 1/4, between two buffers of one size.
+OLT::Result Zeph_VerticalConvolve(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination);
 
 /// The colour is 0xAARRGGBB with straight alpha.
 OLT::Result Zeph_FillWithColor(const Zeph_Image& inDestination, std::uint32_t inColor);
@@ -97,6 +169,41 @@ OLT::Result Zeph_CompositeToBlackAndTestSourceAlpha(const Zeph_ConstImage& inSou
 /// The matte is 0xRRGGBB.
 OLT::Result Zeph_UnPremultiplyAgainstMatteColor(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination,
                                                 std::uint32_t inMatte, qelmediatypes::RenderQuality inQuality);
+
+/// True when some pixel is not opaque.
+bool Zeph_IsAlphaInUse(const Zeph_ConstImage& inImage);
+
+/// Both keep the colours.
+OLT::Result Zeph_MakeAlphaOpaque(const Zeph_Image& inImage);
+OLT::Result Zeph_InvertAlpha(const Zeph_Image& inImage);
+
+/// A source drawn over a destination whose pixels have the same shape. Points are in units of their image's size, y
+/// growing downward; the source point lands on the destination point, and scale 1 is pixel for pixel.
+struct Zeph_Layer
+{
+    Zeph_ConstImage mSource{};
+    qelmediatypes::FieldType mSourceFieldType = qelmediatypes::kFieldType_Progressive;
+    std::optional<qelmediatypes::Rect> mVisibleArea{}; ///< Nothing of the source shows outside it.
+    Zeph_Image mDestination{};
+    qelmediatypes::FieldType mDestinationFieldType = qelmediatypes::kFieldType_Progressive;
+    qelmediatypes::PixelAspectRatio mPixelAspectRatio = qelmediatypes::kPixelAspectRatio_Square;
+    float mDestinationX = 0.5f;
+    float mDestinationY = 0.5f;
+    float mSourceX = 0.5f;
+    float mSourceY = 0.5f;
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+    double mRotation = 0.0; ///< Clockwise degrees, in square pixels.
+    float mOpacity = 1.0f;
+    double mAntiFlicker = 0.0;                                ///< From 0 to 1.
+    qelmediatypes::Field mField = qelmediatypes::kField_Both; ///< The rows of the destination that are drawn.
+};
+
+/// Edges are anti-aliased and only covered pixels are touched. Between interlaced images each field is drawn by itself,
+/// and their order in time is kept; a whole-pixel shift that does not disturb it copies without filtering. Colours mix
+/// in linear light when either image is linear. A value that is not finite, or a scale of 0, draws nothing.
+OLT::Result Zeph_Motion(const Zeph_Layer& inLayer);
+OLT::Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, qelmediatypes::BlendMode inMode);
 
 /// Scratch memory for the length of one operation. Null when there is none.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize);

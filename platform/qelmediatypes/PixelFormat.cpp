@@ -73,6 +73,13 @@ PixelFormat SelectNearestPixelFormat(const PixelFormatList& inWanted, PixelForma
                             [&](PixelFormat inTo) { return LossOfConversion(picture, inTo, neededDepth); });
 }
 
+bool CanHoldPicture(PixelFormat inFormat, PixelFormat inPictureFormat)
+{
+    return (inFormat.HasAlpha() || !inPictureFormat.HasAlpha()) &&
+           (!inFormat.IsSubsampled() || inPictureFormat.IsSubsampled()) &&
+           inFormat.GetDepth() >= inPictureFormat.GetDepth();
+}
+
 PixelFormat Select4444PixelFormat(PixelFormat inFormat, RenderQuality)
 {
     if (!inFormat.IsUncompressed())

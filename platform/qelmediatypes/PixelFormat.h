@@ -130,6 +130,9 @@ std::uint32_t GuessNameForProperties(PixelFormatProperties inProperties);
 PixelFormat SelectNearestPixelFormat(const PixelFormatList& inWanted, PixelFormat inCurrent,
                                      const PixelFormatList& inAllowed, RenderQuality inQuality, bool inPreferSmall);
 
+/// True when a picture loses nothing but rounding on its way into the format: no alpha, chroma or depth.
+bool CanHoldPicture(PixelFormat inFormat, PixelFormat inPictureFormat);
+
 /// Keeps a 4:4:4:4 format, gives VUYA of the same matrix for a packed one, and BGRA 8-bit for anything else.
 PixelFormat Select4444PixelFormat(PixelFormat inFormat, RenderQuality inQuality);
 

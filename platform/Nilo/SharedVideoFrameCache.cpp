@@ -1,0 +1,199 @@
+#include "Nilo/SharedVideoFrameCache.h"
+
+#include "qelcore/ProcessWide.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace Nilo
+{
+
+using Tavi::VideoFrameRef;
+
+namespace
+{
+
+constexpr std::size_t kDefaultBudget = std::size_t{512} << 20;
+
+/// What a key costs beside its frame's pixels, so that many keys for one frame stay bounded too.
+constexpr std::size_t kBytesPerKey = 256;
+
+std::size_t BytesOf(const VideoFrameRef& inFrame)
+{
+    const auto rows = OLT::Query<Tavi::IVideoFrameRowBytes>(inFrame);
+    return rows ? std::abs(std::int64_t{rows->GetRowBytes()}) * inFrame->GetBounds().Height() : 0;
+}
+
+class Cache
+{
+public:
+    VideoFrameRef Retrieve(const Guid& inKey)
+    {
+        const std::lock_guard lock(mMutex);
+        const auto found = mEntries.find(inKey);
+        if (found == mEntries.end())
+            return nullptr;
+        Queue& queue = mQueues[found->second->mPriority];
+        queue.splice(queue.end(), queue, found->second);
+        return found->second->mFrame;
+    }
+
+    void Insert(const VideoFrameRef& inFrame, const Guid& inKey, std::uint32_t inPriority)
+    {
+        Queue added{{inKey, inFrame, BytesOf(inFrame), inPriority}};
+        Queue dropped;
+        const std::lock_guard lock(mMutex);
+        Queue& queue = mQueues[inPriority];
+        std::size_t& keyCount = mKeyCounts[inFrame.Get()];
+        const auto [slot, isNew] = mEntries.try_emplace(inKey, added.begin());
+
+        mBytes += kBytesPerKey + (keyCount++ == 0 ? added.front().mBytes : 0);
+        if (!isNew)
+            Unlink(std::exchange(slot->second, added.begin()), dropped);
+        queue.splice(queue.end(), added);
+        EvictToBudget(dropped);
+    }
+
+    void AddDependency(const Guid& inKey)
+    {
+        const std::lock_guard lock(mMutex);
+        ++mDependencies[inKey];
+    }
+
+    void RemoveDependency(const Guid& inKey)
+    {
+        Queue dropped;
+        const std::lock_guard lock(mMutex);
+        if (const auto found = mDependencies.find(inKey); found != mDependencies.end() && --found->second == 0)
+            mDependencies.erase(found);
+        EvictToBudget(dropped);
+    }
+
+    void SetBudget(std::size_t inBytes)
+    {
+        Queue dropped;
+        const std::lock_guard lock(mMutex);
+        mBudget = inBytes;
+        EvictToBudget(dropped);
+    }
+
+    bool EvictOne()
+    {
+        Queue dropped;
+        const std::lock_guard lock(mMutex);
+        return EvictNext(dropped);
+    }
+
+    std::atomic<SharedVideoFrameCache::NotificationFunction> mNotify = nullptr;
+
+private:
+    struct Entry
+    {
+        Guid mKey;
+        VideoFrameRef mFrame;
+        std::size_t mBytes;
+        std::uint32_t mPriority;
+    };
+
+    /// Least recently used first. What is let go moves to a queue of the caller's that outlives the lock, since the
+    /// last release of a frame may unmap memory or run a host's code.
+    using Queue = std::list<Entry>;
+
+    void Unlink(Queue::iterator inEntry, Queue& ioDropped)
+    {
+        mBytes -= kBytesPerKey;
+        if (--mKeyCounts[inEntry->mFrame.Get()] == 0)
+        {
+            mKeyCounts.erase(inEntry->mFrame.Get());
+            mBytes -= inEntry->mBytes;
+        }
+        ioDropped.splice(ioDropped.end(), mQueues[inEntry->mPriority], inEntry);
+    }
+
+    bool EvictNext(Queue& ioDropped)
+    {
+        const auto isFree = [&](const Entry& inEntry) { return !mDependencies.contains(inEntry.mKey); };
+        for (auto& [priority, queue] : mQueues)
+            if (const auto next = std::ranges::find_if(queue, isFree); next != queue.end())
+            {
+                mEntries.erase(next->mKey);
+                Unlink(next, ioDropped);
+                return true;
+            }
+        return false;
+    }
+
+    void EvictToBudget(Queue& ioDropped)
+    {
+        while (mBytes > mBudget && EvictNext(ioDropped))
+        {
+        }
+    }
+
+    std::mutex mMutex;
+    std::map<std::uint32_t, Queue> mQueues; ///< By priority.
+    std::unordered_map<Guid, Queue::iterator> mEntries;
+    std::unordered_map<Guid, std::size_t> mDependencies;
+    std::unordered_map<const Tavi::IVideoFrame*, std::size_t> mKeyCounts; ///< A frame under several keys counts once.
+    std::size_t mBytes = 0;
+    std::size_t mBudget = kDefaultBudget;
+};
+
+Cache& TheCache()
+{
+    return qelcore::ProcessWide<Cache>();
+}
+
+} // namespace
+
+VideoFrameRef SharedVideoFrameCache::RetrieveFromCache(const Guid& inKey)
+{
+    return TheCache().Retrieve(inKey);
+}
+
+void SharedVideoFrameCache::InsertIntoCache(const VideoFrameRef& inFrame, const Guid& inKey, std::uint32_t inPriority)
+{
+    if (!inFrame)
+        return;
+    inFrame->MarkShared();
+    TheCache().Insert(inFrame, inKey, inPriority);
+    if (const NotificationFunction notify = TheCache().mNotify)
+        notify(inKey);
+}
+
+void SharedVideoFrameCache::RegisterDependencyOnFrame(const Guid& inKey)
+{
+    TheCache().AddDependency(inKey);
+}
+
+void SharedVideoFrameCache::UnregisterDependencyOnFrame(const Guid& inKey)
+{
+    TheCache().RemoveDependency(inKey);
+}
+
+void SharedVideoFrameCache::SetNotificationFunction(NotificationFunction inFunction)
+{
+    TheCache().mNotify = inFunction;
+}
+
+void SharedVideoFrameCache::SetBudget(std::size_t inBytes)
+{
+    TheCache().SetBudget(inBytes);
+}
+
+void SharedVideoFrameCache::Clear()
+{
+    while (EvictOne())
+    {
+    }
+}
+
+bool SharedVideoFrameCache::EvictOne()
+{
+    return TheCache().EvictOne();
+}
+
+} // namespace Nilo

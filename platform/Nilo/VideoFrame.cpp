@@ -1,0 +1,326 @@
+#include "Nilo/VideoFrame.h"
+
+#include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrameManipulators.h"
+#include "OLT/Component.h"
+#include "Zeph/PixelMemory.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Nilo
+{
+
+using Tavi::VideoFrameRef;
+
+namespace
+{
+
+constexpr std::uint32_t kMaxFrameSide = 32768;
+constexpr std::int32_t kMaxLinesOfLowerFirstVideo = 576;
+
+constinit std::atomic<std::size_t> gLiveFrameCount = 0;
+constinit std::atomic<std::size_t> gBytesInUse = 0;
+constinit std::atomic<std::size_t> gByteLimit = kNoFrameMemoryLimit;
+
+/// One frame's share of the limit on frame memory.
+class MemoryClaim
+{
+public:
+    explicit MemoryClaim(std::size_t inBytes) : mBytes(inBytes)
+    {
+        while (!TryToClaim())
+            if (mBytes > gByteLimit || !SharedVideoFrameCache::EvictOne())
+                throw std::bad_alloc();
+        ++gLiveFrameCount;
+    }
+
+    MemoryClaim(const MemoryClaim&) = delete;
+    MemoryClaim& operator=(const MemoryClaim&) = delete;
+
+    ~MemoryClaim()
+    {
+        gBytesInUse -= mBytes;
+        --gLiveFrameCount;
+    }
+
+private:
+    bool TryToClaim() const
+    {
+        for (std::size_t inUse = gBytesInUse; inUse + mBytes <= gByteLimit;)
+            if (gBytesInUse.compare_exchange_weak(inUse, inUse + mBytes))
+                return true;
+        return false;
+    }
+
+    std::size_t mBytes;
+};
+
+/// What a frame and a view of one have in common: a picture in memory and its description.
+class FrameInMemory : public Tavi::IVideoFrame, public Tavi::IVideoFrameAddressable, public Tavi::IVideoFrameRowBytes
+{
+public:
+    using Interfaces = OLT::InterfaceList<IVideoFrame, IVideoFrameAddressable, IVideoFrameRowBytes>;
+
+    FrameInMemory(PixelFormat inFormat, PixelAspectRatio inRatio)
+        : mFormat(inFormat), mRatio(inRatio),
+          mAlphaChannel(inFormat.HasAlpha() ? kAlphaChannel_Straight : kAlphaChannel_None)
+    {
+    }
+
+    Rect GetBounds() const override { return {0, 0, mImage.mWidth, mImage.mHeight}; }
+    bool HasBounds(const Rect& inBounds) const override { return inBounds == GetBounds(); }
+    PixelAspectRatio GetPixelAspectRatio() const override { return mRatio; }
+    void SetPixelAspectRatio(PixelAspectRatio inRatio) override { mRatio = inRatio; }
+    PixelFormat GetPixelFormat() const override { return mFormat; }
+    FieldType GetFieldType() const override { return mFieldType; }
+    void SetFieldType(FieldType inType) override { mFieldType = inType; }
+    AlphaChannel GetAlphaChannel() const override { return mAlphaChannel; }
+    void SetAlphaChannel(AlphaChannel inAlpha) override { mAlphaChannel = inAlpha; }
+    void SetAttachedValue(const AttachedValue& inValue) override { mAttachedValue = inValue; }
+    Point GetOriginOffset() const override { return mOriginOffset; }
+    void SetOriginOffset(Point inOffset) override { mOriginOffset = inOffset; }
+    std::int32_t GetRenderMilliseconds() const override { return mRenderMilliseconds; }
+    void SetRenderMilliseconds(std::int32_t inMilliseconds) override { mRenderMilliseconds = inMilliseconds; }
+    const std::uint8_t* GetBaseAddress() const override { return mImage.mBase; }
+    std::int32_t GetRowBytes() const override { return static_cast<std::int32_t>(mImage.mRowBytes); }
+
+    Result CreateSimilarFrame(VideoFrameRef& outFrame) const override
+    {
+        VideoFrameRef frame;
+        const Result result = CreateVideoFrame(frame, mFormat, mImage.mWidth, mImage.mHeight, mRatio);
+        if (Succeeded(result))
+        {
+            frame->SetFieldType(mFieldType);
+            frame->SetAlphaChannel(mAlphaChannel);
+        }
+        outFrame = std::move(frame);
+        return result;
+    }
+
+    bool GetAttachedValue(AttachedValue& outValue) const override
+    {
+        outValue = mAttachedValue.value_or(outValue);
+        return mAttachedValue.has_value();
+    }
+
+    std::uint8_t* GetWritableBaseAddress() override
+    {
+        NotifyAlphaChanged();
+        return mImage.mBase;
+    }
+
+    std::int32_t GetFieldFirstRow(std::uint32_t inFieldIndex) const override
+    {
+        const Field field = GetFieldAtIndex(mFieldType, mImage.mHeight, inFieldIndex);
+        return mImage.FieldRows(field).mBase == mImage.mBase ? 0 : 1;
+    }
+
+protected:
+    Zeph_Image mImage;
+
+private:
+    PixelFormat mFormat;
+    PixelAspectRatio mRatio;
+    FieldType mFieldType = kFieldType_Progressive;
+    AlphaChannel mAlphaChannel;
+    std::optional<AttachedValue> mAttachedValue;
+    Point mOriginOffset = Tavi::kNoOriginOffset;
+    std::atomic<std::int32_t> mRenderMilliseconds = 0;
+};
+
+class PooledFrame final : public OLT::Component<PooledFrame, FrameInMemory>
+{
+public:
+    PooledFrame(PixelFormat inFormat, std::int32_t inWidth, std::int32_t inHeight, PixelAspectRatio inRatio)
+        : Component(inFormat, inRatio),
+          mClaim(Zeph::AlignedRowBytes(QuorPixelFormatToZephPixelFormat(inFormat), inWidth) * inHeight),
+          mPixels(inWidth, inHeight, QuorPixelFormatToZephPixelFormat(inFormat))
+    {
+        mImage = mPixels.Get();
+    }
+
+    Result Fill(FrameFill inFill)
+    {
+        if (inFill == FrameFill::None)
+            return kResultOK;
+        const bool isOpaque = inFill == FrameFill::OpaqueBlack || !GetPixelFormat().HasAlpha();
+        mKnownAlpha = isOpaque ? Alpha::Opaque : Alpha::Clear;
+        return Zeph_FillWithColor(mImage, isOpaque ? 0xFF000000 : 0);
+    }
+
+    bool IsAlphaInUse() const override
+    {
+        if (mKnownAlpha == Alpha::Unknown)
+            mKnownAlpha = Zeph_IsAlphaInUse(mImage) ? Alpha::InUse : Alpha::Opaque;
+        return mKnownAlpha != Alpha::Opaque;
+    }
+
+    void NotifyAlphaChanged() override { mKnownAlpha = Alpha::Unknown; }
+    void NotifyOpaque() override { mKnownAlpha = Alpha::Opaque; }
+    bool IsKnownOpaque() const override { return mKnownAlpha == Alpha::Opaque || !GetPixelFormat().HasAlpha(); }
+    Rect GetVisibleArea() const override { return mKnownAlpha == Alpha::Clear ? Rect{} : GetBounds(); }
+    bool IsShared() const override { return mIsShared; }
+    void MarkShared() override { mIsShared = true; }
+
+private:
+    enum class Alpha : std::uint8_t
+    {
+        Unknown,
+        Opaque,
+        InUse,
+        Clear
+    };
+
+    MemoryClaim mClaim;
+    Zeph::OwnedImage mPixels;
+    mutable std::atomic<Alpha> mKnownAlpha = Alpha::Unknown;
+    std::atomic<bool> mIsShared = false;
+};
+
+/// It remembers nothing about its pixels, since they can change through the whole frame.
+class SubFrame final : public OLT::Component<SubFrame, FrameInMemory>
+{
+public:
+    SubFrame(VideoFrameRef inWhole, const Rect& inArea)
+        : Component(inWhole->GetPixelFormat(), inWhole->GetPixelAspectRatio()), mWhole(std::move(inWhole))
+    {
+        const auto [base, rowBytes, width, height, format] = ReadPixels(mWhole).Area(inArea);
+        mImage = {const_cast<std::uint8_t*>(base), rowBytes, width, height, format};
+        SetFieldType(inArea.mTop % 2 == 0 ? mWhole->GetFieldType() : ReverseFieldOrder(mWhole->GetFieldType()));
+        SetAlphaChannel(mWhole->GetAlphaChannel());
+    }
+
+    bool IsAlphaInUse() const override { return !IsKnownOpaque() && Zeph_IsAlphaInUse(mImage); }
+    void NotifyAlphaChanged() override { mWhole->NotifyAlphaChanged(); }
+    void NotifyOpaque() override {}
+    bool IsKnownOpaque() const override { return mWhole->IsKnownOpaque(); }
+    Rect GetVisibleArea() const override { return GetBounds(); }
+    bool IsShared() const override { return mWhole->IsShared(); }
+    void MarkShared() override { mWhole->MarkShared(); }
+
+private:
+    VideoFrameRef mWhole;
+};
+
+template <class Byte>
+Zeph_ImageOf<Byte> DescribePixels(const VideoFrameRef& inFrame, Byte* inBase)
+{
+    const Rect bounds = inFrame->GetBounds();
+    return {inBase, OLT::Require<Tavi::IVideoFrameRowBytes>(inFrame)->GetRowBytes(), bounds.Width(), bounds.Height(),
+            QuorPixelFormatToZephPixelFormat(inFrame->GetPixelFormat())};
+}
+
+} // namespace
+
+Result CreateVideoFrame(VideoFrameRef& outFrame, PixelFormat inFormat, std::uint32_t inWidth, std::uint32_t inHeight,
+                        PixelAspectRatio inRatio, FrameFill inFill)
+{
+    outFrame = nullptr;
+    if (QuorPixelFormatToZephPixelFormat(inFormat) == kZeph_Unsupported || std::min(inWidth, inHeight) < 1 ||
+        std::max(inWidth, inHeight) > kMaxFrameSide || !inRatio.IsValid())
+        return kResultFail;
+    try
+    {
+        const auto frame = OLT::Create<PooledFrame>(inFormat, inWidth, inHeight, inRatio);
+        const Result result = frame->Fill(inFill);
+        if (Succeeded(result))
+            outFrame = frame;
+        return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kResultOutOfMemory;
+    }
+}
+
+Result CreateVideoSubFrame(VideoFrameRef& outView, const VideoFrameRef& inFrame, const Rect& inArea)
+{
+    const Rect bounds = inFrame->GetBounds();
+    const bool isInside = 0 <= inArea.mLeft && inArea.mLeft < inArea.mRight && inArea.mRight <= bounds.Width() &&
+                          0 <= inArea.mTop && inArea.mTop < inArea.mBottom && inArea.mBottom <= bounds.Height();
+    const bool splitsPair = inFrame->GetPixelFormat().IsSubsampled() &&
+                            (inArea.mLeft % 2 != 0 || (inArea.mRight % 2 != 0 && inArea.mRight != bounds.Width()));
+    outView = isInside && !splitsPair ? OLT::Create<SubFrame>(inFrame, inArea) : nullptr;
+    return outView ? kResultOK : kResultFail;
+}
+
+VideoFrameRef MakeWriteableVideoFrame(const VideoFrameRef& inFrame, RenderQuality inQuality)
+{
+    if (!inFrame->IsShared())
+        return inFrame;
+    VideoFrameRef copy;
+    if (Failed(inFrame->CreateSimilarFrame(copy)) ||
+        Failed(VideoFrameManipulators::CopyFrame(inFrame, copy, inQuality)))
+        throw std::bad_alloc();
+    CopyFrameDescription(inFrame, copy);
+    return copy;
+}
+
+void CopyFrameDescription(const VideoFrameRef& inOriginal, const VideoFrameRef& ioVersion)
+{
+    ioVersion->SetFieldType(inOriginal->GetFieldType());
+    ioVersion->SetOriginOffset(inOriginal->GetOriginOffset());
+    ioVersion->SetRenderMilliseconds(inOriginal->GetRenderMilliseconds());
+    if (Tavi::IVideoFrame::AttachedValue value{}; inOriginal->GetAttachedValue(value))
+        ioVersion->SetAttachedValue(value);
+    if (inOriginal->GetPixelFormat().GetAlphaChannel() == ioVersion->GetPixelFormat().GetAlphaChannel())
+        ioVersion->SetAlphaChannel(inOriginal->GetAlphaChannel());
+}
+
+void InheritOpacity(const VideoFrameRef& ioFrame, std::initializer_list<VideoFrameRef> inSources)
+{
+    if (std::ranges::all_of(inSources, [](const VideoFrameRef& inSource) { return inSource->IsKnownOpaque(); }))
+        ioFrame->NotifyOpaque();
+}
+
+Field GetFieldAtIndex(FieldType inType, std::int32_t inHeight, std::uint32_t inFieldIndex)
+{
+    const bool isUpperFirst =
+        IsInterlaced(inType) ? inType == kFieldType_UpperFirst : inHeight > kMaxLinesOfLowerFirstVideo;
+    return isUpperFirst == (inFieldIndex == 0) ? kField_Upper : kField_Lower;
+}
+
+std::size_t GetLiveFrameCount()
+{
+    return gLiveFrameCount;
+}
+
+std::size_t GetFrameMemoryInUse()
+{
+    return gBytesInUse;
+}
+
+void SetFrameMemoryLimit(std::size_t inBytes)
+{
+    gByteLimit = inBytes;
+}
+
+Zeph_PixelFormat QuorPixelFormatToZephPixelFormat(PixelFormat inFormat)
+{
+    const auto known = GetKnownPixelFormats();
+    if (std::ranges::find(known, inFormat) == known.end() || inFormat.GetPacking() == kPixelProperty_PackingV210)
+        return kZeph_Unsupported;
+
+    const Zeph_PixelFormat color = (inFormat.IsYUV() ? kZeph_YUV : 0) | (inFormat.IsBT709() ? kZeph_BT709 : 0) |
+                                   (inFormat.IsLinear() ? kZeph_Linear : 0);
+    if (inFormat.IsSubsampled())
+        return color | (inFormat.GetPacking() == kPixelProperty_PackingUYVY ? kZeph_UYVY : kZeph_YUYV);
+
+    const Zeph_PixelFormat integerDepth = inFormat.GetDepth() == kPixelProperty_8Bit ? kZeph_8u : kZeph_16u;
+    const bool isStraight = inFormat.GetAlphaChannel() == kAlphaChannel_Straight;
+    return color | (inFormat.IsFloat() ? kZeph_32f : integerDepth) | (inFormat.IsAlphaFirst() ? kZeph_Reversed : 0) |
+           (isStraight ? kZeph_StraightAlpha : kZeph_PremultipliedAlpha);
+}
+
+Zeph_ConstImage ReadPixels(const VideoFrameRef& inFrame)
+{
+    return DescribePixels(inFrame, OLT::Require<Tavi::IVideoFrameAddressable>(inFrame)->GetBaseAddress());
+}
+
+Zeph_Image WritePixels(const VideoFrameRef& inFrame)
+{
+    return DescribePixels(inFrame, OLT::Require<Tavi::IVideoFrameAddressable>(inFrame)->GetWritableBaseAddress());
+}
+
+} // namespace Nilo

@@ -1,0 +1,150 @@
+#include "Zeph/General.h"
+
+#include "Zeph/FloatRows.h"
+#include "Zeph/Planar.h"
+
+#include <algorithm>
+
+namespace Zeph::General
+{
+namespace
+{
+
+template <class Change>
+void ChangePixels(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, WorkingSpace inSpace,
+                  Change inChange)
+{
+    std::vector<Pixel> row(inDestination.mWidth);
+    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
+    {
+        ReadRow(inSource, 0, y, inSpace, row);
+        std::ranges::transform(row, row.begin(), inChange);
+        WriteRow(inDestination, 0, y, inSpace, row);
+    }
+}
+
+WorkingSpace StraightSpaceOf(Zeph_PixelFormat inFormat)
+{
+    return {WorkingSpace::Of(inFormat).mIsLinear, false};
+}
+
+/// A weighted sum of rows.
+class RowSum
+{
+public:
+    RowSum(std::int32_t inWidth, WorkingSpace inSpace) : mSpace(inSpace), mRow(inWidth), mSum(inWidth) {}
+
+    void Clear() { std::ranges::fill(mSum, Pixel{}); }
+
+    void Add(const Zeph_ConstImage& inImage, std::int32_t inY, float inWeight)
+    {
+        if (inWeight == 0)
+            return;
+        ReadRow(inImage, 0, inY, mSpace, mRow);
+        for (std::size_t x = 0; x < mSum.size(); ++x)
+            mSum[x] = mSum[x] + mRow[x] * inWeight;
+    }
+
+    std::span<Pixel> Get() { return mSum; }
+
+private:
+    WorkingSpace mSpace;
+    std::vector<Pixel> mRow;
+    std::vector<Pixel> mSum;
+};
+
+} // namespace
+
+void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    // Flattening happens in the source's light, as it does in Flatten.
+    const bool flattens = inDestination.mFormat & kZeph_Packed;
+    const auto space = flattens ? WorkingSpace::ForMixing(inSource.mFormat) : WorkingSpace::Of(inSource.mFormat);
+    ChangePixels(inSource, inDestination, space,
+                 [=](const Pixel& inPixel) { return flattens ? inPixel.WithAlpha(1) : inPixel; });
+}
+
+void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
+{
+    std::vector<std::array<std::uint8_t, 4>> pixels(inSource.mWidth);
+    const Zeph_ConstImage interleaved{reinterpret_cast<const std::uint8_t*>(pixels.data()), 0, inSource.mWidth, 1,
+                                      InterleavedFormatOf(inSource)};
+    for (std::int32_t y = 0; y < inSource.mHeight; ++y)
+    {
+        const PlanarRow row = GetPlanarRow(inSource, y);
+        for (std::int32_t x = 0; x < inSource.mWidth; ++x)
+            pixels[x] = {row.mCr[x >> inSource.mChromaShiftX], row.mCb[x >> inSource.mChromaShiftX], row.mY[x], 255};
+        Convert(interleaved, inDestination.Area({0, y, inSource.mWidth, y + 1}));
+    }
+}
+
+void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
+              const Zeph_Image& inDestination)
+{
+    const auto space = WorkingSpace::ForMixing(inSource.mFormat);
+    RowSum sum(inSource.mWidth, space);
+    std::vector<Pixel> row(inDestination.mWidth);
+    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
+    {
+        sum.Clear();
+        for (std::int32_t tap = 0; tap < inDown.GetTapCount(); ++tap)
+            sum.Add(inSource, inDown.GetFirstInputs()[y] + tap, inDown.GetWeights(tap)[y]);
+
+        std::ranges::fill(row, Pixel{});
+        for (std::int32_t tap = 0; tap < inAcross.GetTapCount(); ++tap)
+            for (std::int32_t x = 0; x < inDestination.mWidth; ++x)
+                row[x] = row[x] + sum.Get()[inAcross.GetFirstInputs()[x] + tap] * inAcross.GetWeights(tap)[x];
+        WriteRow(inDestination, 0, y, space, row);
+    }
+}
+
+void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination)
+{
+    const auto space = WorkingSpace::ForMixing(inDestination.mFormat);
+    RowSum sum(inDestination.mWidth, space);
+    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
+    {
+        sum.Clear();
+        for (const Zeph_WeightedImage& source : inSources)
+            sum.Add(source.mImage, y, static_cast<float>(source.mWeight));
+        WriteRow(inDestination, 0, y, space, sum.Get());
+    }
+}
+
+void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity)
+{
+    ChangePixels(inSource, inDestination, WorkingSpace::ForMixing(inSource.mFormat),
+                 [=](const Pixel& inPixel) { return (inPixel * inOpacity).WithAlpha(1); });
+}
+
+void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte)
+{
+    Zeph_ConstImage asStored = inSource;
+    asStored.mFormat = (inSource.mFormat & ~kZeph_PremultipliedAlpha) | kZeph_StraightAlpha;
+    ChangePixels(asStored, inDestination, StraightSpaceOf(inSource.mFormat), [=](const Pixel& inPixel) {
+        const float alpha = inPixel.mAlpha;
+        return alpha > 0 ? ((inPixel + inMatte * (alpha - 1)) * (1 / alpha)).WithAlpha(alpha) : Pixel{};
+    });
+}
+
+bool IsAlphaInUse(const Zeph_ConstImage& inImage)
+{
+    std::array<Pixel, 256> pixels;
+    for (std::int32_t y = 0; y < inImage.mHeight; ++y)
+        for (std::int32_t x = 0; x < inImage.mWidth; x += pixels.size())
+        {
+            const auto run = std::span(pixels).first(std::min<std::size_t>(pixels.size(), inImage.mWidth - x));
+            ReadRow(inImage, x, y, WorkingSpace::Of(inImage.mFormat), run);
+            if (!std::ranges::all_of(run, [](const Pixel& inPixel) { return inPixel.mAlpha >= 1; }))
+                return true;
+        }
+    return false;
+}
+
+void SubtractAlpha(const Zeph_Image& inImage, float inShare)
+{
+    ChangePixels(inImage, inImage, StraightSpaceOf(inImage.mFormat),
+                 [=](const Pixel& inPixel) { return inPixel.WithAlpha(1 - inShare * inPixel.mAlpha); });
+}
+
+} // namespace Zeph::General

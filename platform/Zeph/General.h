@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Zeph/Filter.h"
+#include "Zeph/Placement.h"
+
+/// The routines for every format, by way of rows of floats. They are the reference for the vector routines. Their
+/// arguments have been checked, and they throw std::bad_alloc.
+namespace Zeph::General
+{
+
+void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination);
+void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
+void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
+              const Zeph_Image& inDestination);
+void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
+void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
+void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte);
+bool IsAlphaInUse(const Zeph_ConstImage& inImage);
+
+/// Alpha becomes 1 less inShare of itself: 0 makes it opaque, and 1 inverts it.
+void SubtractAlpha(const Zeph_Image& inImage, float inShare);
+
+void Draw(const Shift& inShift, float inOpacity, BlendMode inMode);
+void Draw(const Warp& inWarp, float inOpacity, BlendMode inMode);
+
+} // namespace Zeph::General

@@ -1,0 +1,167 @@
+#include "Zeph/PixelMemory.h"
+
+#include "System/Pages.h"
+#include "qelcore/ProcessWide.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+#include <new>
+#include <sanitizer/asan_interface.h>
+#include <vector>
+
+namespace Zeph
+{
+namespace
+{
+
+/// The heap recycles anything smaller well enough.
+constexpr std::size_t kSmallestPooledSize = std::size_t{64} << 10;
+constexpr std::size_t kMaxIdleBlocks = 256;
+constexpr std::size_t kSizesPerDoubling = 8;
+constexpr std::align_val_t kAlignment{kRowAlignment};
+
+/// Poisoned bytes on both sides of a pooled block, so that the address sanitizer sees what runs over it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kGuardSize = 4096;
+#else
+constexpr std::size_t kGuardSize = 0;
+#endif
+
+/// Near sizes share blocks.
+std::size_t CapacityFor(std::size_t inSize)
+{
+    const std::size_t step = std::bit_floor(inSize) / kSizesPerDoubling;
+    return (inSize + step - 1) / step * step + 2 * kGuardSize;
+}
+
+struct Block
+{
+    std::uint8_t* mPages;
+    std::size_t mCapacity;
+};
+
+/// The lock covers a search of a short list and no more: pages are mapped and unmapped outside it.
+class Pool
+{
+public:
+    std::uint8_t* Take(std::size_t inCapacity)
+    {
+        if (std::uint8_t* const idle = TakeIdle(inCapacity))
+            return idle;
+        void* pages = System::MapPages(inCapacity);
+        if (!pages)
+        {
+            TrimTo(0);
+            pages = System::MapPages(inCapacity);
+        }
+        if (!pages)
+            throw std::bad_alloc();
+        ASAN_POISON_MEMORY_REGION(pages, inCapacity);
+        return static_cast<std::uint8_t*>(pages);
+    }
+
+    void GiveBack(Block inBlock) noexcept
+    {
+        if (!Keep(inBlock))
+            Unmap(inBlock);
+        TrimTo(kMaxIdleBytes);
+    }
+
+    std::size_t GetIdleBytes()
+    {
+        const std::lock_guard lock(mMutex);
+        return mIdleBytes;
+    }
+
+    Pool() { mIdle.reserve(2 * kMaxIdleBlocks); }
+
+private:
+    static void Unmap(Block inBlock)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(inBlock.mPages, inBlock.mCapacity);
+        System::UnmapPages(inBlock.mPages, inBlock.mCapacity);
+    }
+
+    /// The newest, which is the likeliest to be in the processor's cache still.
+    std::uint8_t* TakeIdle(std::size_t inCapacity)
+    {
+        const std::lock_guard lock(mMutex);
+        const auto found = std::ranges::find(mIdle.rbegin(), mIdle.rend(), inCapacity, &Block::mCapacity);
+        if (found == mIdle.rend())
+            return nullptr;
+        std::uint8_t* const pages = found->mPages;
+        mIdle.erase(std::next(found).base());
+        mIdleBytes -= inCapacity;
+        return pages;
+    }
+
+    bool Keep(Block inBlock)
+    {
+        const std::lock_guard lock(mMutex);
+        if (inBlock.mCapacity > kMaxIdleBytes || mIdle.size() == mIdle.capacity())
+            return false;
+        mIdle.push_back(inBlock);
+        mIdleBytes += inBlock.mCapacity;
+        return true;
+    }
+
+    void TrimTo(std::size_t inBytes)
+    {
+        std::unique_lock lock(mMutex);
+        while (mIdleBytes > inBytes || mIdle.size() > kMaxIdleBlocks)
+        {
+            const Block oldest = mIdle.front();
+            mIdle.erase(mIdle.begin());
+            mIdleBytes -= oldest.mCapacity;
+            lock.unlock();
+            Unmap(oldest);
+            lock.lock();
+        }
+    }
+
+    std::mutex mMutex;
+    std::vector<Block> mIdle; ///< Oldest first. It never grows, so giving back cannot fail.
+    std::size_t mIdleBytes = 0;
+};
+
+std::uint8_t* Allocate(std::size_t inSize)
+{
+    if (inSize < kSmallestPooledSize)
+        return static_cast<std::uint8_t*>(::operator new(inSize, kAlignment));
+    std::uint8_t* const bytes = qelcore::ProcessWide<Pool>().Take(CapacityFor(inSize)) + kGuardSize;
+    ASAN_UNPOISON_MEMORY_REGION(bytes, inSize);
+    return bytes;
+}
+
+} // namespace
+
+PixelMemory::PixelMemory(std::size_t inSize) : mSize(inSize), mBytes(Allocate(inSize)) {}
+
+PixelMemory::~PixelMemory()
+{
+    if (mSize < kSmallestPooledSize)
+    {
+        ::operator delete(mBytes, kAlignment);
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(mBytes, mSize);
+    qelcore::ProcessWide<Pool>().GiveBack({mBytes - kGuardSize, CapacityFor(mSize)});
+}
+
+std::size_t PixelMemory::GetIdleBytes()
+{
+    return qelcore::ProcessWide<Pool>().GetIdleBytes();
+}
+
+} // namespace Zeph
+
+void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize)
+{
+    return ::operator new(inSize, Zeph::kAlignment, std::nothrow);
+}
+
+void Zeph_FreeTransientMemoryBlock(void* inBlock)
+{
+    ::operator delete(inBlock, Zeph::kAlignment);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Zeph/Color.h"
+
+#include <array>
+
+/// The geometry of drawing a layer, which the general and the vector routines share.
+namespace Zeph
+{
+
+/// A layer that moves by whole pixels.
+struct Shift
+{
+    Zeph_ConstImage mSource;
+    Zeph_Image mDestination;
+    Point mOffset; ///< Of the source's top left, in the destination.
+    Rect mArea;    ///< What is drawn of the destination.
+    std::int32_t mRowStep = 1;
+};
+
+/// A value that changes evenly along a run of pixels.
+struct Ramp
+{
+    float mStart = 0;
+    float mStep = 0;
+
+    float At(std::int32_t inIndex) const { return mStart + mStep * static_cast<float>(inIndex); }
+};
+
+/// The pixels of one destination row that a warped layer reaches.
+struct WarpRun
+{
+    std::int32_t mLeft = 0;
+    std::int32_t mCount = 0;
+    Ramp mU; ///< With mV, the place in the source. Whole numbers are the centres of its pixels.
+    Ramp mV;
+
+    /// For the source's left, right, top and bottom edge: the share of a pixel that lies inside it, before clamping.
+    std::array<Ramp, 4> mInside;
+};
+
+/// A value that changes evenly over the destination.
+struct Plane
+{
+    double mOrigin = 0;
+    double mPerX = 0;
+    double mPerY = 0;
+
+    double GetSteepness() const;
+    Plane Mapped(double inScale, double inOffset) const;
+};
+
+/// Any other layer.
+struct Warp
+{
+    Zeph_ConstImage mSource;
+    Zeph_Image mDestination;
+
+    /// The source is sampled after averaging blocks of this size, so that no pixel of it is stepped over.
+    std::int32_t mReductionX = 1;
+    std::int32_t mReductionY = 1;
+    Plane mU;
+    Plane mV;
+    std::array<Plane, 4> mInside;
+
+    float mAntiFlicker = 0;
+    double mLineHeight = 1; ///< One line of the picture, in rows of mDestination.
+
+    std::int32_t GetReducedWidth() const { return (mSource.mWidth + mReductionX - 1) / mReductionX; }
+    std::int32_t GetReducedHeight() const { return (mSource.mHeight + mReductionY - 1) / mReductionY; }
+    WarpRun GetRun(double inY) const;
+};
+
+/// What there is to draw of a layer: nothing, a shift, or a warp for the whole picture or for each field.
+struct Placement
+{
+    std::optional<Shift> mShift;
+    std::vector<Warp> mWarps;
+};
+
+Placement PlaceLayer(const Zeph_Layer& inLayer);
+
+} // namespace Zeph

@@ -1,0 +1,253 @@
+#include "Zeph/Zeph.h"
+
+#include "Zeph/General.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+using namespace Zeph;
+using OLT::Result;
+
+namespace
+{
+
+bool IsSupported(Zeph_PixelFormat inFormat)
+{
+    const Zeph_PixelFormat alpha = inFormat & (kZeph_StraightAlpha | kZeph_PremultipliedAlpha);
+    const Zeph_PixelFormat layout = inFormat & ~(alpha | kZeph_YUV | kZeph_BT709 | kZeph_Reversed | kZeph_Linear);
+    if (layout == kZeph_UYVY || layout == kZeph_YUYV)
+        return (inFormat & (kZeph_YUV | kZeph_Reversed)) == kZeph_YUV;
+    return (layout == kZeph_8u || layout == kZeph_16u || layout == kZeph_32f) && std::has_single_bit(alpha);
+}
+
+/// An image may have no rows, as the lower field of a single row has none.
+bool IsValid(const Zeph_ConstImage& inImage)
+{
+    return inImage.mBase && inImage.mWidth > 0 && inImage.mHeight >= 0 && IsSupported(inImage.mFormat);
+}
+
+bool AreOfOneSize(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB)
+{
+    return IsValid(inA) && IsValid(inB) && inA.mWidth == inB.mWidth && inA.mHeight == inB.mHeight;
+}
+
+template <class Work>
+Result Run(bool inArgumentsAreValid, Work inWork)
+{
+    if (!inArgumentsAreValid)
+        return OLT::kResultFail;
+    try
+    {
+        inWork();
+        return OLT::kResultOK;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OLT::kResultOutOfMemory;
+    }
+}
+
+void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    if (inSource.mFormat != inDestination.mFormat)
+        return General::Convert(inSource, inDestination);
+    for (std::int32_t row = 0; row < inSource.mHeight; ++row)
+        std::memmove(inDestination.mBase + row * inDestination.mRowBytes, inSource.mBase + row * inSource.mRowBytes,
+                     Zeph_BytesOfPixels(inSource.mFormat, inSource.mWidth));
+}
+
+void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
+              const Zeph_Image& inDestination)
+{
+    if (inAcross.Divides(1) && inDown.Divides(1))
+        Convert(inSource, inDestination);
+    else
+        General::Resample(inSource, inAcross, inDown, inDestination);
+}
+
+Filter::Box ScalingBox(double inStart, double inStep, RenderQuality inQuality)
+{
+    const bool isQuick = inQuality == kRenderQuality_Draft || inQuality == kRenderQuality_Low;
+    return {inStart, inStep, isQuick && inStep != 2 ? 1 : std::max(inStep, 1.0)};
+}
+
+/// How a field's rows lie in their picture: row position p is at height mStart + p × mStep.
+struct FieldGeometry
+{
+    explicit FieldGeometry(Field inField)
+        : mStart(inField == kField_Both    ? 0
+                 : inField == kField_Upper ? -0.5
+                                           : 0.5),
+          mStep(inField == kField_Both ? 1 : 2)
+    {
+    }
+
+    double mStart;
+    double mStep;
+};
+
+} // namespace
+
+Result Zeph_Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, RenderQuality)
+{
+    return Run(AreOfOneSize(inSource, inDestination), [&] { Convert(inSource, inDestination); });
+}
+
+Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
+{
+    const bool hasPlanes = inSource.mY && inSource.mCb && inSource.mCr;
+    const bool hasKnownSampling = ((inSource.mChromaShiftX | inSource.mChromaShiftY) & ~1) == 0;
+    const bool fits = inSource.mWidth == inDestination.mWidth && inSource.mHeight == inDestination.mHeight;
+    return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination),
+               [&] { General::ConvertPlanar(inSource, inDestination); });
+}
+
+Result Zeph_ScaleConvert(const Zeph_ConstImage& inSource, Field inSourceField, const Zeph_Image& inDestination,
+                         RenderQuality inQuality)
+{
+    const Zeph_ConstImage rows = inSource.mHeight > 1 ? inSource.FieldRows(inSourceField) : inSource;
+    return Zeph_ScaleField(rows, kField_Both, inDestination, kField_Both, inQuality);
+}
+
+Result Zeph_ScaleField(const Zeph_ConstImage& inSource, Field inSourceField, const Zeph_Image& inDestination,
+                       Field inDestinationField, RenderQuality inQuality)
+{
+    if (!IsValid(inSource) || !IsValid(inDestination))
+        return OLT::kResultFail;
+    const Field sourceField = inSource.mHeight > 1 ? inSourceField : kField_Both;
+    const Zeph_ConstImage source = inSource.FieldRows(sourceField);
+    const Zeph_Image destination = inDestination.FieldRows(inDestinationField);
+    if (destination.mHeight == 0)
+        return OLT::kResultOK;
+
+    return Run(source.mHeight > 0, [&] {
+        const FieldGeometry from(sourceField);
+        const FieldGeometry to(inDestinationField);
+        const double stepX = static_cast<double>(inSource.mWidth) / inDestination.mWidth;
+        const double stepY = static_cast<double>(inSource.mHeight) / inDestination.mHeight;
+        const auto down =
+            ScalingBox((to.mStart * stepY - from.mStart) / from.mStep, to.mStep * stepY / from.mStep, inQuality);
+        Resample(source, Filter(source.mWidth, destination.mWidth, ScalingBox(0, stepX, inQuality)),
+                 Filter(source.mHeight, destination.mHeight, down), destination);
+    });
+}
+
+Result Zeph_VerticalConvolve(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    return Run(AreOfOneSize(inSource, inDestination) && inSource.mHeight > 0, [&] {
+        Resample(inSource, Filter::Reduction(inSource.mWidth, 1),
+                 Filter(inSource.mHeight, inSource.mHeight, {.mWidth = 2}), inDestination);
+    });
+}
+
+Result Zeph_FillWithColor(const Zeph_Image& inDestination, std::uint32_t inColor)
+{
+    return Run(IsValid(inDestination), [&] {
+        if (inDestination.mHeight == 0)
+            return;
+        const std::vector<std::uint32_t> colors(inDestination.mWidth, inColor);
+        Zeph_Image row = inDestination;
+        row.mHeight = 1;
+        Convert({reinterpret_cast<const std::uint8_t*>(colors.data()), 0, row.mWidth, 1, kZeph_BGRA_8u}, row);
+        Convert({row.mBase, 0, row.mWidth, inDestination.mHeight, row.mFormat}, inDestination);
+    });
+}
+
+Result Zeph_Deinterlace(const Zeph_Image& inImage, Field inKeptField, RenderQuality inQuality)
+{
+    return Zeph_DeinterlaceCopy(inImage, inKeptField, inImage, inQuality);
+}
+
+Result Zeph_DeinterlaceCopy(const Zeph_ConstImage& inSource, Field inSourceField, const Zeph_Image& inDestination,
+                            RenderQuality inQuality)
+{
+    if (inSourceField != kField_Upper && inSourceField != kField_Lower)
+        return OLT::kResultFail;
+    return Zeph_ScaleField(inSource, inSourceField, inDestination, Zeph_OtherField(inSourceField), inQuality);
+}
+
+Result Zeph_CrossDissolve(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB, float inShareOfB,
+                          const Zeph_Image& inDestination, RenderQuality inQuality)
+{
+    const double share = std::clamp(inShareOfB, 0.0f, 1.0f);
+    const Zeph_WeightedImage sources[] = {{inA, 1 - share}, {inB, share}};
+    return Zeph_Accumulate(sources, inDestination, inQuality);
+}
+
+Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination, RenderQuality)
+{
+    const auto isUsable = [&](const Zeph_WeightedImage& inSource) {
+        return IsValid(inSource.mImage) && std::isfinite(inSource.mWeight) &&
+               inSource.mImage.mWidth >= inDestination.mWidth && inSource.mImage.mHeight >= inDestination.mHeight;
+    };
+    return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable),
+               [&] { General::Accumulate(inSources, inDestination); });
+}
+
+Result Zeph_CompositeToBlack(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity,
+                             RenderQuality)
+{
+    return Run(AreOfOneSize(inSource, inDestination) && !std::isnan(inOpacity), [&] {
+        const float opacity = std::clamp(inOpacity, 0.0f, 1.0f);
+        General::Flatten(inSource, inDestination, opacity);
+    });
+}
+
+Result Zeph_CompositeToBlackAndTestSourceAlpha(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination,
+                                               bool& outSourceHadAlpha, RenderQuality inQuality)
+{
+    outSourceHadAlpha = Zeph_IsAlphaInUse(inSource);
+    return Zeph_CompositeToBlack(inSource, inDestination, 1.0f, inQuality);
+}
+
+Result Zeph_UnPremultiplyAgainstMatteColor(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination,
+                                           std::uint32_t inMatte, RenderQuality)
+{
+    return Run(AreOfOneSize(inSource, inDestination),
+               [&] { General::RemoveMatte(inSource, inDestination, Pixel::FromARGB(inMatte)); });
+}
+
+bool Zeph_IsAlphaInUse(const Zeph_ConstImage& inImage)
+{
+    if (!IsValid(inImage) || inImage.mFormat & kZeph_Packed)
+        return false;
+    return General::IsAlphaInUse(inImage);
+}
+
+Result Zeph_MakeAlphaOpaque(const Zeph_Image& inImage)
+{
+    return Run(IsValid(inImage), [&] {
+        if (Zeph_IsAlphaInUse(inImage))
+            General::SubtractAlpha(inImage, 0);
+    });
+}
+
+Result Zeph_InvertAlpha(const Zeph_Image& inImage)
+{
+    return Run(IsValid(inImage), [&] {
+        if (!(inImage.mFormat & kZeph_Packed))
+            General::SubtractAlpha(inImage, 1);
+    });
+}
+
+Result Zeph_Motion(const Zeph_Layer& inLayer)
+{
+    return Zeph_MotionWithBlendMode(inLayer, kBlendMode_Normal);
+}
+
+Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
+{
+    const bool isKnownMode = inMode <= kBlendMode_Add || inMode == kBlendMode_Normal;
+    return Run(IsValid(inLayer.mSource) && IsValid(inLayer.mDestination) && isKnownMode, [&] {
+        const Placement placement = PlaceLayer(inLayer);
+        const auto draw = [&](const auto& inPart) {
+            const float opacity = std::min(inLayer.mOpacity, 1.0f);
+            General::Draw(inPart, opacity, inMode);
+        };
+        if (placement.mShift)
+            draw(*placement.mShift);
+        std::ranges::for_each(placement.mWarps, draw);
+    });
+}
