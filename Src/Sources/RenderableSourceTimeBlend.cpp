@@ -1,0 +1,148 @@
+#include "Frames/FrameConform.h"
+#include "Sources/SampleFrames.h"
+#include "Sources/WrappingSource.h"
+
+namespace Korv
+{
+namespace
+{
+
+constexpr Guid kRenderableSourceTimeBlendClassID{"4C7096FD-3442-4007-945A-58C04DBB3382"};
+
+/// Which samples of the input each field of one frame mixes, and by what weights.
+struct BlendPlan
+{
+    /// Then a field has all the samples that pass during it; otherwise it has the two around its time.
+    bool mIsSpeedUp = false;
+    WeightedSampleList mUpper{};
+    WeightedSampleList mLower{};
+
+    SampleKeySet GetNeededSamples() const
+    {
+        SampleKeySet keys;
+        for (const WeightedSampleList* samples : {&mUpper, &mLower})
+            for (const auto& [key, weight] : *samples)
+                keys.insert(key);
+        return keys;
+    }
+
+    /// A progressive frame, kField_Both, is mixed as its lower field would be.
+    Result Mix(SampleFrameMap& inTable, const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality) const
+    {
+        const WeightedSampleList& samples = inField == kField_Upper ? mUpper : mLower;
+        if (mIsSpeedUp)
+            return AccumulateSamples(samples, inTable, inOutput, inField, inQuality);
+        const auto& [before, after] = std::tie(samples.front(), samples.back());
+        if (!inTable.contains(before.first) && !inTable.contains(after.first))
+            return kResultFail;
+        return DissolveSamples(inTable[before.first], inTable[after.first], static_cast<float>(after.second), inOutput,
+                               inField, inQuality);
+    }
+};
+
+WeightedSampleList GetSamplesDuring(TickTime inStart, TickTime inDuration, FrameRate inSampleRate, Field inField)
+{
+    WeightedSampleList samples;
+    Tavi::GetWeightedSamplesForRange({inStart, inStart + inDuration}, inSampleRate, inField, samples);
+    Tavi::NormalizeSampleWeights(samples);
+    return samples;
+}
+
+WeightedSampleList GetSamplesAround(TickTime inTime, FrameRate inSampleRate, Field inField)
+{
+    const Tavi::SamplePair pair = Tavi::GetSamplesAroundTime(inTime, inSampleRate);
+    const double shareOfLater = Tavi::CalculateSampleWeight(inTime, pair);
+    return {{{pair.mBefore, inField}, 1 - shareOfLater}, {{pair.mAfter, inField}, shareOfLater}};
+}
+
+/// Changes speed by blending. What needs no blending, or is not worth it, goes to a time mix over the same input.
+class RenderableSourceTimeBlend final : public OLT::Component<RenderableSourceTimeBlend, WrappingSource>
+{
+public:
+    static constexpr Guid kClassID = kRenderableSourceTimeBlendClassID;
+
+    RenderableSourceTimeBlend(const RenderableSourceRef& inInput, const Tavi::TimeTransformRef& inTimeTransform,
+                              double inSpeed)
+        : Component(inInput), mTimeTransform(inTimeTransform), mClipSpeed(inSpeed), mTimeMix(TimeMixSource(inInput))
+    {
+    }
+
+    void GetFrameRate(FrameRate& outRate) override { outRate = kFrameRate_Video1000; }
+    void GetSampleRate(FrameRate& outRate) override { outRate = kFrameRate_Video1000; }
+
+    void MapFrameTime(const FrameTime& inTime, const CutlistRenderParams& inParams, FrameTime& outTime) override
+    {
+        outTime = IsWorthBlending(inParams) ? inTime : MapFrameTimeOf(*mTimeMix, inTime, inParams);
+    }
+
+    void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override
+    {
+        if (const std::optional<BlendPlan> plan = PlanBlend(inTime, inParams))
+            PrefetchSampleFrames(plan->GetNeededSamples(), *mInput, inParams, ioPrefetches);
+        else
+            mTimeMix->Prefetch(inTime, inParams, ioPrefetches);
+    }
+
+private:
+    static bool IsWorthBlending(const CutlistRenderParams& inParams)
+    {
+        return inParams.mRenderQuality >= kRenderQuality_Medium;
+    }
+
+    VideoFrameRef Render(const FrameTime& inTime, const CutlistRenderParams& inParams) override
+    {
+        const std::optional<BlendPlan> plan = PlanBlend(inTime, inParams);
+        if (!plan)
+            return RenderFrameOf(*mTimeMix, inTime, inParams);
+
+        std::optional<SampleFrameMap> table = GatherSampleFrames(plan->GetNeededSamples(), *mInput, inParams);
+        if (!table || table->empty())
+            return nullptr;
+        const VideoFrameRef output = CreateWorkingVideoFrame(inParams, table->begin()->second.mFrame);
+        output->SetFieldType(FrameTimeToFieldType(inTime));
+
+        const auto mix = [&](Field inField) {
+            return Succeeded(plan->Mix(*table, output, inField, inParams.mRenderQuality));
+        };
+        const bool hasTwoFields = !inTime.IsProgressive() && inParams.mHeight > 1;
+        return (hasTwoFields ? mix(kField_Upper) && mix(kField_Lower) : mix(kField_Both)) ? output : nullptr;
+    }
+
+    std::optional<BlendPlan> PlanBlend(const FrameTime& inTime, const CutlistRenderParams& inParams) const
+    {
+        if (!IsWorthBlending(inParams))
+            return std::nullopt;
+        const FrameRate rate = SampleRateOf(*mInput);
+        const Tavi::MediaDurations durations =
+            Tavi::CalculateDurationsInMediaTime(rate, inParams.mFrameRate, inTime, mClipSpeed);
+        if (durations.mUpper > durations.mSample || durations.mLower > durations.mSample)
+            return BlendPlan{true, GetSamplesDuring(inTime.mUpper, durations.mUpper, rate, kField_Upper),
+                             GetSamplesDuring(inTime.mLower, durations.mLower, rate, kField_Lower)};
+
+        const bool isInStep = durations.mUpper == durations.mSample && durations.mLower == durations.mSample;
+        if (isInStep && StartsInputFrame(inTime.Earlier()))
+            return std::nullopt;
+        return BlendPlan{false, GetSamplesAround(inTime.mUpper, rate, kField_Upper),
+                         GetSamplesAround(inTime.mLower, rate, kField_Lower)};
+    }
+
+    bool StartsInputFrame(TickTime inTime) const
+    {
+        const FrameRate rate = FrameRateOf(*mInput);
+        return rate >= kFrameRate_Video1000 || inTime.AlignToFrame(rate) == inTime;
+    }
+
+    const Tavi::TimeTransformRef mTimeTransform; ///< Only kept alive: the times arrive transformed.
+    const double mClipSpeed;
+    const RenderableSourceRef mTimeMix;
+};
+
+} // namespace
+
+RenderableSourceRef TimeBlendSource(const RenderableSourceRef& inSource, const Tavi::TimeTransformRef& inTimeTransform,
+                                    const double& inSpeed)
+{
+    return OLT::Create<RenderableSourceTimeBlend>(inSource, inTimeTransform, inSpeed);
+}
+
+} // namespace Korv

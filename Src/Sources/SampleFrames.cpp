@@ -1,0 +1,123 @@
+#include "Sources/SampleFrames.h"
+
+#include "Frames/FrameFields.h"
+#include "Sources/WrappingSource.h"
+
+#include <algorithm>
+
+namespace Korv
+{
+namespace
+{
+
+/// One frame of the input, with the needed samples that fall on it.
+struct InputFrame
+{
+    FrameTime mTime;
+    SampleKeySet mKeys;
+};
+
+std::vector<InputFrame> FindInputFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
+                                        const CutlistRenderParams& inParams)
+{
+    std::vector<InputFrame> frames;
+    for (const SampleKey& key : inNeeded)
+    {
+        const FrameTime time = MapFrameTimeOf(inInput, FrameTime::Progressive(key.mTime), inParams);
+        auto frame = std::ranges::find(frames, time, &InputFrame::mTime);
+        if (frame == frames.end())
+            frame = frames.insert(frame, {time, {}});
+        frame->mKeys.insert(key);
+    }
+    return frames;
+}
+
+/// Files the samples of one rendered frame in the table.
+class SampleConformer
+{
+public:
+    SampleConformer(const VideoFrameRef& inFrame, const CutlistRenderParams& inParams, SampleFrameMap& ioTable)
+        : mFrame(inFrame), mParams(ParamsForFrameSize(inParams, inFrame)), mTable(ioTable)
+    {
+    }
+
+    void Conform(const InputFrame& inInput)
+    {
+        // The lines of a progressive frame serve either field, for as long as the input shows that frame.
+        const SampleKeySet inPlace = inInput.mTime.IsProgressive() ? inInput.mKeys : FileMovedFields(inInput);
+        const auto wants = [&](Field inField) { return std::ranges::count(inPlace, inField, &SampleKey::mField) > 0; };
+        const bool isWhole = wants(kField_Upper) && wants(kField_Lower);
+        if (!inPlace.empty())
+            File(inPlace, isWhole ? GetWholeFrame() : GetField(inPlace.begin()->mField));
+    }
+
+private:
+    /// A field that is wanted on the other field's lines is deinterlaced, and then serves its own lines too. Returns
+    /// the samples that are wanted only where they are.
+    SampleKeySet FileMovedFields(const InputFrame& inInput)
+    {
+        SampleKeySet inPlace;
+        for (const Field field : {kField_Upper, kField_Lower})
+        {
+            const TickTime time = field == kField_Upper ? inInput.mTime.mUpper : inInput.mTime.mLower;
+            const SampleKey own{time, field};
+            const SampleKey moved{time, field == kField_Upper ? kField_Lower : kField_Upper};
+            if (inInput.mKeys.contains(moved))
+                File({own, moved},
+                     {DeinterlaceFrame(mFrame, mParams.mAlternateRenderQuality, field, mParams, FrameReuse::Copy)});
+            else if (inInput.mKeys.contains(own))
+                inPlace.insert(own);
+        }
+        return inPlace;
+    }
+
+    SampleFrame GetWholeFrame() const
+    {
+        return {IsPacked() ? MakeAddressableFrameForRenderParams(mFrame, mParams) : mFrame};
+    }
+
+    /// The two fields of an odd height differ in size, and a field frame would fit only the lower.
+    SampleFrame GetField(Field inField) const
+    {
+        if (!IsPacked() || mParams.mHeight % 2 != 0)
+            return {mFrame};
+        const VideoFrameRef field = CreateFieldVideoFrameForRenderParams(mParams);
+        if (!field || Failed(ScaleConvertFrame(mFrame, field, inField, mParams)))
+            return {};
+        return {field, true};
+    }
+
+    bool IsPacked() const { return FormatNeedsFieldCopy(mFrame->GetPixelFormat()); }
+
+    void File(const SampleKeySet& inKeys, const SampleFrame& inSample)
+    {
+        for (const SampleKey& key : inKeys)
+            mTable[key] = inSample;
+    }
+
+    const VideoFrameRef mFrame;
+    const CutlistRenderParams mParams;
+    SampleFrameMap& mTable;
+};
+
+} // namespace
+
+std::optional<SampleFrameMap> GatherSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
+                                                 const CutlistRenderParams& inParams)
+{
+    SampleFrameMap table;
+    for (const InputFrame& frame : FindInputFrames(inNeeded, inInput, inParams))
+        SampleConformer(RenderFrameOf(inInput, frame.mTime, inParams), inParams, table).Conform(frame);
+    if (std::ranges::any_of(table, [](const auto& inEntry) { return !inEntry.second.mFrame; }))
+        return std::nullopt;
+    return table;
+}
+
+void PrefetchSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams,
+                          PrefetchList& ioPrefetches)
+{
+    for (const InputFrame& frame : FindInputFrames(inNeeded, inInput, inParams))
+        inInput.Prefetch(frame.mTime, inParams, ioPrefetches);
+}
+
+} // namespace Korv
