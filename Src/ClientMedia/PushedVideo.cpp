@@ -1,0 +1,62 @@
+#include "ClientMedia/PushedVideo.h"
+
+#include "qelcore/Contract.h"
+
+namespace Korv
+{
+
+void PushedFrameQueue::RequireFormat(const VideoFrameRef& inVideoFrame) const
+{
+    QEL_REQUIRE_AS(inVideoFrame, "inVideoFrame != NULL");
+    const Rect bounds = inVideoFrame->GetBounds();
+    QEL_REQUIRE_AS(bounds.Width() == mFormat.mWidth, "bounds.Width() == mWidth");
+    QEL_REQUIRE_AS(bounds.Height() == mFormat.mHeight, "bounds.Height() == mHeight");
+    QEL_REQUIRE_AS(inVideoFrame->GetPixelAspectRatio() == mFormat.mPixelAspectRatio,
+                   "inVideoFrame->GetPixelAspectRatio() == mPixelAspectRatio");
+    QEL_REQUIRE_AS(inVideoFrame->GetPixelFormat() == mFormat.mPixelFormat,
+                   "inVideoFrame->GetPixelType() == mPixelFormat");
+}
+
+bool PushedFrameQueue::TryPush(const VideoFrameRef& inVideoFrame)
+{
+    RequireFormat(inVideoFrame);
+    const OLT::CriticalSectionLock lock(mLock, "PushedFrameQueue::TryPush");
+    if (mFrames.size() >= mFormat.mQueueCapacity)
+    {
+        mHasRoom.Reset();
+        return false;
+    }
+    mFrames.push_back(inVideoFrame);
+    mHasFrames.Set();
+    return true;
+}
+
+VideoFrameRef PushedFrameQueue::TryPull()
+{
+    const OLT::CriticalSectionLock lock(mLock, "PushedFrameQueue::TryPull");
+    if (mFrames.empty())
+    {
+        mHasFrames.Reset();
+        return nullptr;
+    }
+    VideoFrameRef frame = std::move(mFrames.front());
+    mFrames.pop_front();
+    mHasRoom.Set();
+    return frame;
+}
+
+void PushedFrameQueue::Push(const VideoFrameRef& inVideoFrame)
+{
+    while (!TryPush(inVideoFrame))
+        mHasRoom.Wait();
+}
+
+VideoFrameRef PushedFrameQueue::Pull()
+{
+    VideoFrameRef frame;
+    while (!(frame = TryPull()))
+        mHasFrames.Wait();
+    return frame;
+}
+
+} // namespace Korv
