@@ -12,22 +12,12 @@ namespace
 
 constexpr Guid kRenderableSourcePulldownRemovalClassID{"C3723E4D-E7AB-4AFD-87F5-32EC0C510BB8"};
 
-constexpr std::int32_t kMostStandardDefinitionLines = 576;
-
-/// A frame that does not say has the order that is customary for its size.
-bool IsUpperFieldFirst(const VideoFrameRef& inFrame)
-{
-    if (IsInterlaced(inFrame->GetFieldType()))
-        return inFrame->GetFieldType() == kFieldType_UpperFirst;
-    return inFrame->GetBounds().Height() > kMostStandardDefinitionLines;
-}
-
 VideoFrameRef MergeIntoWorkingFrame(const VideoFrameRef& inCurrent, const VideoFrameRef& inPrevious,
                                     const CutlistRenderParams& inParams)
 {
     const CutlistRenderParams params = ParamsForFrameSize(inParams, inCurrent);
     const VideoFrameRef film = CreateWorkingVideoFrame(params, inCurrent);
-    const bool isUpperFirst = IsUpperFieldFirst(inCurrent);
+    const bool isUpperFirst = Nilo::GetFieldAtIndex(inCurrent->GetFieldType(), params.mHeight, 0) == kField_Upper;
     if (!film || Failed(ScaleConvertField(isUpperFirst ? inPrevious : inCurrent, film, kField_Lower, params)) ||
         Failed(ScaleConvertField(isUpperFirst ? inCurrent : inPrevious, film, kField_Upper, params)))
         return nullptr;

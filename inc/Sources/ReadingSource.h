@@ -1,21 +1,10 @@
 #pragma once
 
+#include "Sources/AlphaInterpretation.h"
 #include "Sources/WrappingSource.h"
 
 namespace Korv
 {
-
-/// How the alpha that a reader delivers is to be understood.
-struct AlphaInterpretation
-{
-    AlphaChannel mAlphaChannel = kAlphaChannel_Straight;
-    OLT::MatteColor mMatteColor{};
-    bool mIgnoreAlpha = false;
-    bool mInvertAlpha = false;
-};
-
-/// The frame itself when it has no alpha in use, or none to change. Throws RenderRequestException when a change fails.
-VideoFrameRef InterpretAlpha(VideoFrameRef inFrame, const AlphaInterpretation& inAlpha, RenderQuality inQuality);
 
 /// What the two stages that read a video stream have in common.
 class ReadingSource : public SourceStage

@@ -1,0 +1,71 @@
+#include "Sources/AlphaInterpretation.h"
+
+#include "Korv/RenderResult.h"
+#include "Nilo/VideoFrameManipulators.h"
+
+namespace Korv
+{
+namespace
+{
+
+bool CanUnPremultiply(const VideoFrameRef& inFrame, AlphaChannel inAlphaChannel)
+{
+    const PixelFormat format = inFrame->GetPixelFormat();
+    return inAlphaChannel == kAlphaChannel_Premultiplied && format.Is4444() && !format.IsYUV() &&
+           OLT::Query<Tavi::IVideoFrameRowBytes>(inFrame);
+}
+
+Result UnPremultiplyPixels(const Zeph_Image& inPixels, std::uint32_t inMatte, RenderQuality inQuality)
+{
+    if (inMatte != 0)
+        return Zeph_UnPremultiplyAgainstMatteColor(inPixels, inPixels, inMatte, inQuality);
+    Zeph_ConstImage premultiplied = inPixels;
+    premultiplied.mFormat = (inPixels.mFormat & ~kZeph_StraightAlpha) | kZeph_PremultipliedAlpha;
+    return Zeph_Convert(premultiplied, inPixels, inQuality);
+}
+
+/// Alpha that cannot be made straight keeps the kind that the stream gives it.
+VideoFrameRef UnPremultiplyFrame(VideoFrameRef inFrame, const AlphaInterpretation& inAlpha, RenderQuality inQuality)
+{
+    if (CanUnPremultiply(inFrame, inAlpha.mAlphaChannel) && inFrame->IsAlphaInUse())
+        return UnpremultiplySourceFrame(inFrame, inAlpha.mAlphaChannel, inAlpha.mMatteColor, inQuality);
+    if (inFrame->GetAlphaChannel() != inAlpha.mAlphaChannel)
+    {
+        inFrame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
+        inFrame->SetAlphaChannel(inAlpha.mAlphaChannel);
+    }
+    return inFrame;
+}
+
+} // namespace
+
+VideoFrameRef UnpremultiplySourceFrame(const VideoFrameRef& inFrame, AlphaChannel inAlphaChannel,
+                                       OLT::MatteColor inMatteColor, RenderQuality inQuality)
+{
+    if (!CanUnPremultiply(inFrame, inAlphaChannel))
+        return inFrame;
+    const VideoFrameRef frame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
+    ThrowIfFailed(UnPremultiplyPixels(Nilo::WritePixels(frame), inMatteColor.GetRGB(), inQuality));
+    frame->SetAlphaChannel(kAlphaChannel_Straight);
+    return frame;
+}
+
+VideoFrameRef IgnoreOrInvertAlpha(const VideoFrameRef& inFrame, bool inIgnore, RenderQuality inQuality)
+{
+    using namespace Nilo::VideoFrameManipulators;
+    const VideoFrameRef frame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
+    ThrowIfFailed(inIgnore ? OpaqueAlpha(frame) : InvertAlpha(frame));
+    frame->NotifyAlphaChanged();
+    return frame;
+}
+
+VideoFrameRef InterpretAlpha(VideoFrameRef inFrame, const AlphaInterpretation& inAlpha, RenderQuality inQuality)
+{
+    if (!inFrame->GetPixelFormat().Is4444() || !inFrame->IsAlphaInUse())
+        return inFrame;
+    if (inAlpha.mIgnoreAlpha || inAlpha.mInvertAlpha)
+        inFrame = IgnoreOrInvertAlpha(inFrame, inAlpha.mIgnoreAlpha, inQuality);
+    return inAlpha.mIgnoreAlpha ? inFrame : UnPremultiplyFrame(inFrame, inAlpha, inQuality);
+}
+
+} // namespace Korv
