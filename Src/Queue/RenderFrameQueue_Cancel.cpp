@@ -1,0 +1,99 @@
+#include "Queue/RenderFrameQueueImpl.h"
+
+#include <limits>
+
+namespace Korv
+{
+
+/// Gathers the requests that one cancel is for, from wherever they wait.
+class RenderFrameQueueImpl::RequestSelection
+{
+public:
+    using Test = std::function<bool(const RenderRequestSettings&)>;
+
+    RequestSelection(Test inTest, std::size_t inLimit) : mTest(std::move(inTest)), mLeft(inLimit) {}
+
+    void TakeIfSelected(QueuedRequestPtr& ioRequest)
+    {
+        if (Select(*ioRequest))
+            mTaken.push_back(std::move(ioRequest));
+    }
+
+    template <class Requests>
+    void TakeFrom(Requests& ioRequests)
+    {
+        for (QueuedRequestPtr& request : ioRequests)
+            TakeIfSelected(request);
+        std::erase(ioRequests, nullptr);
+    }
+
+    void MarkIn(const RequestList& inBatch)
+    {
+        for (const QueuedRequestPtr& request : inBatch)
+            if (!request->mCancelled && Select(*request))
+                request->mCancelled = true;
+    }
+
+    void AnswerTaken()
+    {
+        SortByPriority(mTaken);
+        for (const QueuedRequestPtr& request : mTaken)
+            NotifyCancelled(request->mRequest);
+    }
+
+private:
+    bool Select(const QueuedRequest& inRequest)
+    {
+        if (mLeft == 0 || !mTest(inRequest.GetSettings()))
+            return false;
+        --mLeft;
+        return true;
+    }
+
+    const Test mTest;
+    std::size_t mLeft;
+    RequestList mTaken;
+};
+
+void RenderFrameQueueImpl::CancelOne(std::uint32_t inRequestID)
+{
+    RequestSelection selection([=](const auto& inSettings) { return inSettings.mRequestID == inRequestID; }, 1);
+    Cancel(selection);
+}
+
+void RenderFrameQueueImpl::CancelCallersRequests(const void* inCaller)
+{
+    RequestSelection selection([=](const auto& inSettings) { return inSettings.mCaller == inCaller; },
+                               std::numeric_limits<std::size_t>::max());
+    Cancel(selection);
+}
+
+void RenderFrameQueueImpl::Cancel(RequestSelection& ioSelection)
+{
+    {
+        const OLT::CriticalSectionLock lock(mAcceleratedLock, "RenderFrameQueue::Cancel - Accelerated");
+        for (auto& [id, request] : mAcceleratedRequests)
+            ioSelection.TakeIfSelected(request);
+        std::erase_if(mAcceleratedRequests, [](const auto& inEntry) { return !inEntry.second; });
+    }
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::Cancel");
+
+        // The rest stay drained: whoever staged them schedules the stage that takes them.
+        mPendingRequests.DrainInto(mDrainedRequests);
+        SortByPriority(mDrainedRequests);
+        ioSelection.TakeFrom(mDrainedRequests);
+
+        for (const RequestList* batch : mBatchesInHand)
+            ioSelection.MarkIn(*batch);
+        ioSelection.TakeFrom(mNormalPriority.mRequests);
+        ioSelection.TakeFrom(mLowPriority.mRequests);
+        ioSelection.TakeFrom(mPrefetchRequests);
+
+        // A cancelled request may have held up those behind it.
+        ScheduleRenderWorkers();
+    }
+    ioSelection.AnswerTaken();
+}
+
+} // namespace Korv

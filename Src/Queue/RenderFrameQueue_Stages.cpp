@@ -1,0 +1,172 @@
+#include "Queue/RenderFrameQueueImpl.h"
+
+#include "qelcore/Debug.h"
+
+// Each stage takes a batch under the main lock, works on it without the lock, and files it under the lock again. A
+// cancel that comes in between can only mark a request; the stage then answers it.
+
+namespace Korv
+{
+namespace
+{
+
+using namespace qelcore::threads;
+
+constexpr double kPrefetchTimeoutSeconds = 15.0;
+
+/// What the step throws fails this request and no other.
+void RunStep(void (*inStep)(QueuedRequest&), QueuedRequest& ioRequest) noexcept
+{
+    try
+    {
+        inStep(ioRequest);
+    }
+    catch (...)
+    {
+        ioRequest.mOutcome = RenderOutcome{CurrentExceptionToResult()};
+    }
+}
+
+void Prepare(QueuedRequest& ioQueued)
+{
+    if (ioQueued.mRequest.GetKey().IsNull())
+        ioQueued.mRequest.ComputeKey(true);
+    ioQueued.mRequest.Prepare();
+    ioQueued.mWaited.Start();
+}
+
+enum class PrefetchState
+{
+    Waiting,
+    Complete,
+    TimedOut
+};
+
+PrefetchState PollPrefetches(const RenderFrameRequest& inRequest, double inSecondsWaited)
+{
+    if (inRequest.ArePrefetchesComplete())
+        return PrefetchState::Complete;
+    if (inSecondsWaited <= kPrefetchTimeoutSeconds || inRequest.ContinueWaitingForPrefetch(inSecondsWaited))
+        return PrefetchState::Waiting;
+
+    // A prefetch also stops asking for more time when it has just finished.
+    if (inRequest.ArePrefetchesComplete())
+        return PrefetchState::Complete;
+
+    static std::atomic<bool> sSilenced = false;
+    qelcore::debug::BreakAfterAssertDialog(sSilenced, "prefetchCompleted || !prefetchTimeout",
+                                           "We should pretty much never timeout on a prefetch request.\r\n");
+    return PrefetchState::TimedOut;
+}
+
+void CheckPrefetches(QueuedRequest& ioQueued)
+{
+    const RenderFrameRequest& request = ioQueued.mRequest;
+    const PrefetchState state = PollPrefetches(request, ioQueued.mWaited.GetElapsedSecondsSoFar());
+    if (state == PrefetchState::Waiting)
+        return;
+
+    if (!request.IsPrefetchOnly())
+        ioQueued.mReadyToRender = true;
+    else if (state == PrefetchState::TimedOut)
+        ioQueued.mOutcome = RenderOutcome{kRenderResultFail};
+    else
+        request.GetPrefetchedFrame(ioQueued.mOutcome.emplace(kResultOK).mFrame);
+}
+
+/// Of what filing left in a batch, a request that has neither ended nor been cancelled is dropped by the shutdown.
+void AnswerUnfiledRequests(RequestList inBatch)
+{
+    for (QueuedRequestPtr& request : inBatch)
+    {
+        if (!request->mOutcome)
+            continue;
+        FinishRequest(request->mRequest, *request->mOutcome);
+        request.reset();
+    }
+    std::erase(inBatch, nullptr);
+    SortByPriority(inBatch);
+    for (const QueuedRequestPtr& request : inBatch)
+        if (request->mCancelled)
+            NotifyCancelled(request->mRequest);
+}
+
+} // namespace
+
+void RenderFrameQueueImpl::SchedulePendingRequestProcessing()
+{
+    PostOnce(mPendingProcessingPosted, mExecutor, kPostOption_Now, [this] { ProcessPendingRequests(); });
+}
+
+void RenderFrameQueueImpl::SchedulePrefetchProcessing()
+{
+    PostOnce(mPrefetchProcessingPosted, mExecutor, kPostOption_Now, [this] { ProcessPrefetchRequests(); });
+}
+
+void RenderFrameQueueImpl::SchedulePrefetchPolling()
+{
+    PostOnce(mPrefetchPollingPosted, mExecutor, kPostOption_Poll, [this] { ProcessPrefetchRequests(); });
+}
+
+void RenderFrameQueueImpl::ProcessPendingRequests()
+{
+    RequestList batch;
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPendingRequests1");
+        batch = TakeStagedRequests();
+        mBatchesInHand.push_back(&batch);
+    }
+    for (const QueuedRequestPtr& request : batch)
+        if (!sShuttingDown)
+            RunStep(Prepare, *request);
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPendingRequests2");
+        FileBatch(batch);
+    }
+    AnswerUnfiledRequests(std::move(batch));
+    ProcessPrefetchRequests();
+}
+
+void RenderFrameQueueImpl::ProcessPrefetchRequests()
+{
+    const std::uint64_t cacheChanges = mCacheChanges;
+    RequestList batch;
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPrefetchRequests1");
+        mBatchesInHand.push_back(&batch);
+        batch.swap(mPrefetchRequests);
+    }
+    for (const QueuedRequestPtr& request : batch)
+        RunStep(CheckPrefetches, *request);
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPrefetchRequests2");
+        FileBatch(batch);
+        if (!mPrefetchRequests.empty())
+        {
+            // The pass that a frame's arrival set off did not see this batch, which would else wait for the next poll.
+            if (mCacheChanges != cacheChanges)
+                SchedulePrefetchProcessing();
+            SchedulePrefetchPolling();
+        }
+        ScheduleRenderWorkers();
+    }
+    AnswerUnfiledRequests(std::move(batch));
+}
+
+/// Leaves in the batch what goes no further. The main lock is held.
+void RenderFrameQueueImpl::FileBatch(RequestList& ioBatch)
+{
+    std::erase(mBatchesInHand, &ioBatch);
+    for (QueuedRequestPtr& request : ioBatch)
+    {
+        if (request->mOutcome || request->mCancelled || sShuttingDown)
+            continue;
+        if (request->mReadyToRender)
+            AddReadyRequest(std::move(request));
+        else
+            mPrefetchRequests.push_back(std::move(request));
+    }
+    std::erase(ioBatch, nullptr);
+}
+
+} // namespace Korv
