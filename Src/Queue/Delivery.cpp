@@ -105,24 +105,4 @@ void WakeWaitingCaller(RenderFrameRequest& ioRequest) noexcept
         waitable->Signal();
 }
 
-Result CurrentExceptionToResult() noexcept
-{
-    try
-    {
-        throw;
-    }
-    catch (const RenderRequestException& exception)
-    {
-        return Failed(exception.GetResult()) ? exception.GetResult() : kRenderResultRenderFailed;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kRenderResultOutOfMemory;
-    }
-    catch (...)
-    {
-        return kRenderResultRenderFailed;
-    }
-}
-
 } // namespace Korv

@@ -16,6 +16,12 @@ FrameTime TimeToMergeAs(const FrameTime& inFrameTime, TickTime inFieldTime)
 
 } // namespace
 
+VideoFrameRef KeepOneField(const VideoFrameRef& inFrame, Field inField, const CutlistRenderParams& inParams)
+{
+    return DeinterlaceFrame(inFrame, inParams.mAlternateRenderQuality, inField, ParamsForFrameSize(inParams, inFrame),
+                            FrameReuse::Copy);
+}
+
 FieldWeave FieldWeave::Plan(IRenderableSource& inInput, const FrameTime& inTime, const CutlistRenderParams& inParams)
 {
     return {inTime, MapFrameTimeOf(inInput, FrameTime::Progressive(inTime.mUpper), inParams),
@@ -36,6 +42,8 @@ VideoFrameRef FieldWeave::Render(IRenderableSource& inInput, const CutlistRender
     const bool isOneFrame = mForLower == mForUpper;
     if (isOneFrame && (mForUpper == mTime || mForUpper.IsProgressive()))
         return forUpper;
+    if (mTime.IsProgressive())
+        return KeepOneField(forUpper, mForUpper.mLower == mTime.mLower ? kField_Lower : kField_Upper, inParams);
     const VideoFrameRef forLower = isOneFrame ? forUpper : RenderFrameOf(inInput, mForLower, inParams);
     return MergeFieldsIntoFrame(mTime, inParams, forLower, TimeToMergeAs(mForLower, mTime.mLower), forUpper,
                                 TimeToMergeAs(mForUpper, mTime.mUpper));

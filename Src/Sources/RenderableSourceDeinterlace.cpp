@@ -1,4 +1,4 @@
-#include "Frames/FrameFields.h"
+#include "Sources/FieldWeaving.h"
 #include "Sources/WrappingSource.h"
 
 namespace Korv
@@ -30,8 +30,7 @@ private:
         if (inputTime.IsProgressive())
             return frame;
         const Field kept = inputTime.mLower == inTime.mLower ? kField_Lower : kField_Upper;
-        return DeinterlaceFrame(frame, inParams.mAlternateRenderQuality, kept, ParamsForFrameSize(inParams, frame),
-                                FrameReuse::InPlace);
+        return KeepOneField(frame, kept, inParams);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "Sources/SampleFrames.h"
 
 #include "Frames/FrameFields.h"
+#include "Sources/FieldWeaving.h"
 #include "Sources/WrappingSource.h"
 
 #include <algorithm>
@@ -63,8 +64,7 @@ private:
             const SampleKey own{time, field};
             const SampleKey moved{time, field == kField_Upper ? kField_Lower : kField_Upper};
             if (inInput.mKeys.contains(moved))
-                File({own, moved},
-                     {DeinterlaceFrame(mFrame, mParams.mAlternateRenderQuality, field, mParams, FrameReuse::Copy)});
+                File({own, moved}, {KeepOneField(mFrame, field, mParams)});
             else if (inInput.mKeys.contains(own))
                 inPlace.insert(own);
         }

@@ -2,30 +2,23 @@
 
 #include "Korv/RenderResult.h"
 
-#include <new>
-
 namespace Korv
 {
 
+/// The failure code of the exception being handled. Only for use inside a catch block.
+Result CurrentExceptionToResult() noexcept;
+
 /// The call's own result, or the code for whatever it throws.
 template <class Call>
-Result CatchRenderFailure(Call&& inCall)
+Result CatchRenderFailure(Call&& inCall) noexcept
 {
     try
     {
         return inCall();
     }
-    catch (const RenderRequestException& exception)
-    {
-        return exception.GetResult();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kRenderResultOutOfMemory;
-    }
     catch (...)
     {
-        return kRenderResultRenderFailed;
+        return CurrentExceptionToResult();
     }
 }
 

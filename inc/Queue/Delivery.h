@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korv/RenderFrameRequest.h"
+#include "Prefetch/RenderFailure.h"
 
 /// Telling whoever made a request how it ended. These run foreign code, so no lock may be held; what that code throws
 /// is reported and goes no further, since other requests still wait for their answers.
@@ -22,8 +23,5 @@ void NotifyCancelled(RenderFrameRequest& ioRequest) noexcept;
 
 /// Does nothing for an asynchronous request, or a second time.
 void WakeWaitingCaller(RenderFrameRequest& ioRequest) noexcept;
-
-/// The failure code of the exception being handled. Only for use inside a catch block.
-Result CurrentExceptionToResult() noexcept;
 
 } // namespace Korv

@@ -5,6 +5,10 @@
 namespace Korv
 {
 
+/// A new progressive frame of the same size. Never made in place: that keeps a depth that a copy may not, and the
+/// picture must not depend on whether the frame came from the cache.
+VideoFrameRef KeepOneField(const VideoFrameRef& inFrame, Field inField, const CutlistRenderParams& inParams);
+
 /// A frame that takes each of its fields from the input frame that holds the field's time.
 struct FieldWeave
 {

@@ -7,8 +7,6 @@
 #include "OLT/WaitableObject.h"
 #include "Queue/RenderFrameQueueImpl.h"
 
-#include <boost/make_shared.hpp>
-
 #include <sstream>
 
 namespace Testing
@@ -188,43 +186,6 @@ AnswerLog::Lines AnswerLog::Take(std::size_t inAtLeast)
     std::unique_lock lock(mMutex);
     mChanged.wait(lock, [&] { return mLines.size() >= inAtLeast; });
     return std::exchange(mLines, {});
-}
-
-bool ManualExecutor::Post(Task inTask, std::int32_t)
-{
-    const std::lock_guard lock(mMutex);
-    mTasks.push_back(std::move(inTask));
-    return true;
-}
-
-void ManualExecutor::DropQueuedTasks()
-{
-    std::deque<Task> dropped;
-    const std::lock_guard lock(mMutex);
-    dropped.swap(mTasks);
-}
-
-void ManualExecutor::RunAll()
-{
-    for (;;)
-    {
-        Task task;
-        {
-            const std::lock_guard lock(mMutex);
-            if (mTasks.empty())
-                return;
-            task.swap(mTasks.front());
-            mTasks.pop_front();
-        }
-        task();
-    }
-}
-
-ManualExecutor& MakeManual(qelcore::threads::ExecutorPtr& ioExecutor)
-{
-    const auto manual = boost::make_shared<ManualExecutor>();
-    ioExecutor = manual;
-    return *manual;
 }
 
 void SetClockTo(std::chrono::nanoseconds inTime)

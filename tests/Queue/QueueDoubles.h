@@ -4,11 +4,9 @@
 #include "Korv/RenderFrame.h"
 #include "Queue/SharedRenderFrameQueue.h"
 #include "Support/Gate.h"
+#include "Support/ManualExecutor.h"
 #include "Support/Reports.h"
 #include "Support/ScriptedVideoSource.h"
-#include "qelcore/Executor.h"
-
-#include <deque>
 
 namespace Testing
 {
@@ -123,27 +121,6 @@ private:
     std::condition_variable mChanged;
     Lines mLines;
 };
-
-/// Runs its tasks only when told to, on the test's thread. A task may tell it to, and so stands for a render that is
-/// still in flight while others start.
-class ManualExecutor final : public qelcore::threads::AsyncThreadedExecutor
-{
-public:
-    bool Post(Task inTask, std::int32_t) override;
-    bool IsCallingThreadOwn() const override { return false; }
-    void DropQueuedTasks() override;
-    void StopAcceptingTasks() override {}
-    void WaitForRunningTasks() override {}
-
-    void RunAll();
-
-private:
-    std::mutex mMutex;
-    std::deque<Task> mTasks;
-};
-
-/// Puts a new one in the place of one of the shared executors.
-ManualExecutor& MakeManual(qelcore::threads::ExecutorPtr& ioExecutor);
 
 /// Stops the clock, at the given time.
 void SetClockTo(std::chrono::nanoseconds inTime);

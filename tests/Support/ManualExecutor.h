@@ -1,0 +1,32 @@
+#pragma once
+
+#include "qelcore/Executor.h"
+
+#include <deque>
+#include <mutex>
+
+namespace Testing
+{
+
+/// Runs its tasks only when told to, on the test's thread. A task may tell it to, and so stands for a render that is
+/// still in flight while others start.
+class ManualExecutor final : public qelcore::threads::AsyncThreadedExecutor
+{
+public:
+    bool Post(Task inTask, std::int32_t) override;
+    bool IsCallingThreadOwn() const override { return false; }
+    void DropQueuedTasks() override;
+    void StopAcceptingTasks() override {}
+    void WaitForRunningTasks() override {}
+
+    void RunAll();
+
+private:
+    std::mutex mMutex;
+    std::deque<Task> mTasks;
+};
+
+/// Puts a new one in the place of one of the shared executors.
+ManualExecutor& MakeManual(qelcore::threads::ExecutorPtr& ioExecutor);
+
+} // namespace Testing
