@@ -1,0 +1,108 @@
+#include "Nodes/ClipTimeMapping.h"
+
+#include <algorithm>
+
+namespace Korv
+{
+namespace
+{
+
+TickTime FindMarkerHoldTime(const Quor::ClipSourceRef& inSource)
+{
+    const auto markers = OLT::Query<Quor::IMarkerOwner>(inSource);
+    const auto marker = markers ? markers->FindMarker(u"0") : std::nullopt;
+    const Tavi::TimeTransformRef toMediaTime = marker ? inSource->GetMarkerTimeTransform() : nullptr;
+    return toMediaTime ? toMediaTime->TransformTime(*marker - inSource->GetInPoint()) : inSource->GetMediaInPoint();
+}
+
+std::optional<TickTime> FindHoldTime(Quor::HoldSetting inSetting, const Quor::ClipSourceRef& inSource)
+{
+    switch (inSetting)
+    {
+    case Quor::kHold_InPoint:
+        return inSource->GetMediaInPoint();
+    case Quor::kHold_OutPoint:
+        return inSource->GetMediaOutPoint().AddFrames(-1, inSource->GetFrameRate());
+    case Quor::kHold_Marker:
+        return FindMarkerHoldTime(inSource);
+    default:
+        return std::nullopt;
+    }
+}
+
+TickTime GetMediaLength(const Quor::ClipSourceRef& inSource)
+{
+    return inSource->GetClipDuration() * inSource->GetSpeed();
+}
+
+} // namespace
+
+OLT::InterfaceRef<Quor::MultiTimeTransform> CreateMultiTimeTransform()
+{
+    return OLT::Create<Quor::MultiTimeTransform>();
+}
+
+Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSource, const Quor::MediaItemRef& inItem)
+{
+    const TickTime length = GetMediaLength(inSource);
+    TickTime start;
+    double speed = inSource->GetSpeed();
+    if (inSource->IsBackwards())
+    {
+        const FrameRate sampleRate = inSource->GetFrameRate() * (IsInterlaced(inItem->GetFieldType()) ? 2 : 1);
+        start = length.AddFrames(-1, sampleRate);
+        speed = -speed;
+    }
+
+    const auto transform = CreateMultiTimeTransform();
+    transform->AddTimeTransform(Tavi::CreateTimeTransform(start, speed, kTime_Zero, length - kTime_OneTick));
+    if (const auto remapping = inSource->GetTimeRemapping(); !remapping->IsTimeRemappingOff())
+        transform->AddTimeTransform(remapping->GetTimeRemapTransform());
+    return transform;
+}
+
+ClipFrameHold ReadClipFrameHold(const Quor::MediaItemRef& inItem)
+{
+    const Quor::ClipSourceRef source(inItem);
+    const auto time = FindHoldTime(inItem->GetHoldSetting(), source);
+    if (!time)
+        return {};
+    // The hold is a media time. The duration is in clip time, and of a fast clip shorter than its media.
+    const TickTime end = std::max(source->GetDuration(), GetMediaLength(source));
+    return {std::min(std::max(*time, kTime_Zero), end), inItem->GetHoldFilters(), inItem->GetHoldDeinterlace()};
+}
+
+Quor::TransitionRef GetTransitionIfPresent(const OLT::UnknownRef& inItem)
+{
+    const Quor::TransitionRef transition(inItem);
+    return transition && transition->GetEffect() ? transition : nullptr;
+}
+
+TimeRange GetEffectiveItemRange(const Quor::TrackItemRef& inItem)
+{
+    const Quor::ClipItemRef clip(inItem);
+    TimeRange range{inItem->GetStart(), inItem->GetEnd()};
+    if (const auto head = GetTransitionIfPresent(clip->GetHeadTransition()))
+        range.mStart = std::min(range.mStart, OLT::Require<Quor::ITimeSpan>(head)->GetStart());
+    if (const auto tail = GetTransitionIfPresent(clip->GetTailTransition()))
+        range.mEnd = std::max(range.mEnd, OLT::Require<Quor::ITimeSpan>(tail)->GetEnd());
+    return range;
+}
+
+ClipNodeRange ComputeClipNodeRange(const Quor::TrackItemRef& inItem, const Quor::ClipSourceRef& inSource,
+                                   bool inForTransition, bool inRestrictToItemRange)
+{
+    const TimeRange item{inItem->GetStart(), inItem->GetEnd()};
+    const TimeRange effective = GetEffectiveItemRange(inItem);
+    const TickTime origin = item.mStart - inSource->GetInPoint();
+    const TickTime mediaEnd = std::min(origin + inSource->GetDuration(), item.mEnd + inSource->GetExtensionLimit());
+
+    TimeRange range = inForTransition || inRestrictToItemRange ? effective : item;
+    if (!inRestrictToItemRange)
+        range = {std::min(origin, range.mStart), std::max(range.mEnd, mediaEnd)};
+
+    const TickTime inputOffset = (origin - range.mStart).AlignToFrame(inSource->GetFrameRate());
+    return {item, effective, inputOffset, range.Duration() - std::max(inputOffset, kTime_Zero)};
+}
+
+} // namespace Korv

@@ -1,0 +1,158 @@
+#include "Nodes/RenderableNodeCompositorImpl.h"
+
+#include "Frames/CutlistRenderer.h"
+#include "Frames/FrameFields.h"
+#include "Frames/LayerCompositing.h"
+#include "Nodes/RenderLayout.h"
+#include "qelcore/Contract.h"
+
+namespace Korv
+{
+namespace
+{
+
+/// The frame itself unless a single field is asked for and the frame has two.
+VideoFrameRef KeepRequestedField(const VideoFrameRef& inFrame, const CutlistRenderParams& inParams)
+{
+    const FieldType type = inFrame->GetFieldType();
+    if (inParams.mFieldNumber == kFieldNumber_WholeFrame || !IsInterlaced(type))
+        return inFrame;
+    const bool isUpper = (inParams.mFieldNumber == kFieldNumber_Second) == (type == kFieldType_LowerFirst);
+    return DeinterlaceFrame(inFrame, inParams.mAlternateRenderQuality, isUpper ? kField_Upper : kField_Lower, inParams,
+                            FrameReuse::InPlace);
+}
+
+} // namespace
+
+void RenderableNodeCompositorImpl::AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex)
+{
+    AddInput(inOffset, inNode);
+    mTrackIndices.push_back(inTrackIndex);
+}
+
+ImmutableString RenderableNodeCompositorImpl::GetNodeType() const
+{
+    static const auto sType = ImmutableString::CreateStatic("RenderableNodeCompositorImpl");
+    return sType;
+}
+
+NodeFlags RenderableNodeCompositorImpl::ComputeNodeFlags() const
+{
+    NodeFlags flags = kNodeFlags_StillContent | kNodeFlag_SourceExtent | kNodeFlag_SelfContained;
+    for (const NodeInput& input : mInputs)
+        flags = flags & input.mNode->GetNodeFlags();
+    return flags;
+}
+
+std::vector<NodeInput> RenderableNodeCompositorImpl::SelectInputs(std::uint64_t inRenderTag) const
+{
+    if (mTrackIndices.empty() || inRenderTag == kRenderTag_None)
+        return mInputs;
+    QEL_REQUIRE(mInputs.size() == mTrackIndices.size());
+    std::vector<NodeInput> selected;
+    for (std::size_t i = 0; i < mInputs.size(); ++i)
+        if (mTrackIndices[i] <= inRenderTag)
+            selected.push_back(mInputs[i]);
+    return selected;
+}
+
+void RenderableNodeCompositorImpl::Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                                            PrefetchList& ioPrefetches)
+{
+    PrefetchInputs(SelectInputs(inParams.mRenderTag), inTime, inParams, ioPrefetches);
+}
+
+ProducerRef RenderableNodeCompositorImpl::GetProducer(const FrameTime& inTime, const CutlistRenderParams& inParams)
+{
+    std::vector<CompositorLayer> layers;
+    layers.reserve(mInputs.size());
+    for (const NodeInput& input : SelectInputs(inParams.mRenderTag))
+        if (CompositorLayer layer(input, inTime, inParams); layer.mProducer)
+            layers.push_back(std::move(layer));
+    return OLT::Create<CompositorProducer>(GetHash(), std::move(layers));
+}
+
+void RenderableNodeCompositorImpl::GetExtendedStillRanges(const TimeRange& inRange, Tavi::TimeRangeList& ioRanges)
+{
+    for (const NodeInput& input : mInputs)
+    {
+        const Tavi::TimeRangeList ranges = GetInputStillRanges(input, inRange);
+        ioRanges = &input == &mInputs.front() ? ranges : IntersectTimeRanges(ioRanges, ranges);
+        if (ioRanges.empty())
+            break;
+    }
+}
+
+void RenderableNodeCompositorImpl::GetSmartRenderSegments(const TimeRange& inRange, PixelFormat inFormat,
+                                                          bool inUsePreviews, Tavi::SmartRenderSegmentMap& ioSegments)
+{
+    if (mInputs.size() == 1)
+        AddInputSmartRenderSegments(mInputs.front(), inRange, inFormat, inUsePreviews, ioSegments);
+}
+
+CompositorProducer::CompositorProducer(const Guid& inNodeHash, std::vector<CompositorLayer> inLayers)
+    : mNodeHash(inNodeHash), mLayers(std::move(inLayers))
+{
+}
+
+Result CompositorProducer::RenderFrame(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                                       VideoFrameRef& outFrame)
+{
+    outFrame = mLayers.empty() ? GetBlackVideoFrame(inParams) : nullptr;
+    for (const CompositorLayer& layer : mLayers)
+    {
+        VideoFrameRef frame;
+        if (const Result result = layer.Render(inTime, inParams, frame); Failed(result))
+            return result;
+        outFrame = outFrame ? CompositeLayer(frame, layer.mUpperMotion, layer.mLowerMotion, outFrame, inParams)
+                            : layer.Place(frame, inParams);
+        if (!outFrame)
+            return kRenderResultFail;
+    }
+    if (outFrame)
+        outFrame = KeepRequestedField(outFrame, inParams);
+    return outFrame ? kResultOK : kRenderResultFail;
+}
+
+Guid CompositorProducer::GetFrameHash(const FrameTime& inTime, const CutlistRenderParams& inParams)
+{
+    if (mLayers.empty())
+        return ComputeBlackFrameHash(inParams);
+    IdentityHash hash("RenderableNodeCompositorProducer");
+    for (const CompositorLayer& layer : mLayers)
+        hash.Mix(layer.mUpperMotion, layer.mLowerMotion, layer.GetFrameHash(inTime, inParams));
+    hash.Mix(mNodeHash, inParams.mPixelAspectRatio, inParams.mWidth, inParams.mHeight, inParams.mRenderQuality,
+             inParams.mFieldNumber, inParams.mAlternateRenderQuality, inParams.mPixelFormat);
+    return hash.Mix(RenderLayout{inParams}).ToGuid();
+}
+
+CompositorNodeRef CreateRenderableNodeCompositor()
+{
+    return OLT::Create<RenderableNodeCompositorImpl>();
+}
+
+NodeRef WrapInCompositor(const NodeRef& inNode)
+{
+    const CompositorNodeRef compositor = CreateRenderableNodeCompositor();
+    compositor->AddInput(kTime_Zero, inNode);
+    compositor->MakeImmutable();
+    return compositor;
+}
+
+Tavi::TimeRangeList IntersectTimeRanges(const Tavi::TimeRangeList& inA, const Tavi::TimeRangeList& inB)
+{
+    Tavi::TimeRangeList common;
+    for (auto a = inA.begin(), b = inB.begin(); a != inA.end() && b != inB.end();)
+    {
+        const TimeRange overlap = a->Intersect(*b);
+        if (!overlap.IsEmpty())
+            common.push_back(overlap);
+        const bool passesA = overlap.mEnd > a->mStart || a->IsEmpty();
+        const bool passesB = overlap.mEnd > b->mStart || b->IsEmpty();
+        a += passesA;
+        b += passesB;
+    }
+    return common;
+}
+
+} // namespace Korv
