@@ -85,7 +85,8 @@ Result RowBlend(const VideoFrameRef& ioFrame, const VideoFrameRef& inBelow, cons
 {
     const Rect bounds = inAdjusted->GetBounds();
     const bool hasMatte = inMatte && inMatte->IsAlphaInUse();
-    if (ioFrame->GetBounds() != bounds || inBelow->GetBounds() != bounds || (hasMatte && inMatte->GetBounds() != bounds))
+    if (ioFrame->GetBounds() != bounds || inBelow->GetBounds() != bounds ||
+        (hasMatte && inMatte->GetBounds() != bounds))
         return kRenderResultFail;
 
     const Zeph_ConstImage below = Nilo::ReadPixels(inBelow);

@@ -147,8 +147,8 @@ Result ClipNodeProducer::RenderFrame(const FrameTime& inTime, const CutlistRende
     for (auto step = mOperators.begin(); step != mOperators.end() && Succeeded(result); ++step)
     {
         VideoFrameRef frame;
-        result = step->mOperator->Apply(HoldForEffects(GetMappedTime(inTime)), GetEffectTime(inTime), inParams, outFrame,
-                                        step->mInput, frame);
+        result = step->mOperator->Apply(HoldForEffects(GetMappedTime(inTime)), GetEffectTime(inTime), inParams,
+                                        outFrame, step->mInput, frame);
         if (Succeeded(result))
             outFrame = std::move(frame);
     }
@@ -218,7 +218,8 @@ VideoFrameRef ConformClipInputFrame(const VideoFrameRef& inFrame, const CutlistR
     if (inFrame->HasBounds(output))
     {
         const FieldType type = inFrame->GetFieldType();
-        if (type == kFieldType_Progressive || type == params.mFieldType || params.mRenderQuality < kRenderQuality_Medium)
+        if (type == kFieldType_Progressive || type == params.mFieldType ||
+            params.mRenderQuality < kRenderQuality_Medium)
             return inFrame;
     }
     else

@@ -107,8 +107,8 @@ CutlistRenderParams MediaNodeProducer::GetConformedParams(const FrameTime& inTim
     conformed.mSourceWidth = bounds.Width();
     conformed.mSourceHeight = bounds.Height();
     conformed.mSourcePixelAspectRatio = ratio;
-    conformed.mScaleX = static_cast<float>(rect.Width() * inParams.mPixelAspectRatio.AsDouble() /
-                                           (bounds.Width() * ratio.AsDouble()));
+    conformed.mScaleX =
+        static_cast<float>(rect.Width() * inParams.mPixelAspectRatio.AsDouble() / (bounds.Width() * ratio.AsDouble()));
     conformed.mScaleY = static_cast<float>(rect.Height()) / static_cast<float>(bounds.Height());
     conformed.mRenderTag = kRenderTag_None;
     return conformed;
@@ -192,7 +192,8 @@ Guid MediaNodeProducer::GetFrameHash(const FrameTime& inTime, const CutlistRende
     hash.Mix(mSetup->mDeinterlacesHeldFrame, static_cast<bool>(mSetup->mSource));
     MixVolatileFrames(hash, inTime, inParams);
     MixNestedFrame(hash, conformed, inParams);
-    hash.Mix(mSetup->mChainHash, conformed.mWidth, conformed.mHeight, mHoldTime != kTime_Invalid, RenderLayout{inParams});
+    hash.Mix(mSetup->mChainHash, conformed.mWidth, conformed.mHeight, mHoldTime != kTime_Invalid,
+             RenderLayout{inParams});
     return hash.ToGuid();
 }
 

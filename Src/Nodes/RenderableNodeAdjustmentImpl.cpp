@@ -29,7 +29,8 @@ public:
             if (const auto provider = OLT::Query<IRenderableNodeOperatorProvider>(effect))
                 mRestrictToItemRange |= provider->IsTimeVariant();
             if (const auto owner = OLT::Query<IRenderableKeyframeOwner>(effect))
-                TakeIntrinsicParameters(ImmutableString::CreateDynamic(GetEffectMatchName(effect)), owner->GetParameters());
+                TakeIntrinsicParameters(ImmutableString::CreateDynamic(GetEffectMatchName(effect)),
+                                        owner->GetParameters());
             AddOperator(effect);
         }
         MakeImmutable();

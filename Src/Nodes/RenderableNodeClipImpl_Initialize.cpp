@@ -69,7 +69,8 @@ void RenderableNodeClipImpl::Initialize(const Quor::TrackItemRef& inItem, const 
     MakeImmutable();
 }
 
-std::vector<RenderableNodeClipImpl::ActiveEffect> RenderableNodeClipImpl::CollectEffects(const Quor::ClipItemRef& inItem)
+std::vector<RenderableNodeClipImpl::ActiveEffect> RenderableNodeClipImpl::CollectEffects(
+    const Quor::ClipItemRef& inItem)
 {
     const auto owner = OLT::Query<Quor::IEffectListOwner>(inItem);
     Quor::EffectList entries = owner ? owner->GetEffectList() : Quor::EffectList();

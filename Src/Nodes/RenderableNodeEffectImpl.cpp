@@ -101,9 +101,9 @@ public:
     {
         const Quor::IHostEffect& effect = *mSetup->mHostEffect;
         const PixelFormat given = inFrame->GetPixelFormat();
-        const PixelFormat working =
-            SelectNearestPixelFormat({inParams.mPixelFormat}, given, effect.GetPixelFormats(inFrame, inParams.mPixelFormat),
-                                     inParams.mRenderQuality, false);
+        const PixelFormat working = SelectNearestPixelFormat({inParams.mPixelFormat}, given,
+                                                             effect.GetPixelFormats(inFrame, inParams.mPixelFormat),
+                                                             inParams.mRenderQuality, false);
         const VideoFrameRef frame = ConvertFrameToRenderFormat(inParams, inFrame, working);
         if (frame->GetPixelFormat() != working)
             return kRenderResultOutOfMemory;
@@ -141,9 +141,8 @@ private:
     const NodeFlags mNodeFlags;
 };
 
-class RenderableNodeEffectImpl final
-    : public OLT::Component<RenderableNodeEffectImpl, RenderableNodeCommonImpl, IRenderableNodeOperatorProvider,
-                            IRenderableKeyframeOwner>
+class RenderableNodeEffectImpl final : public OLT::Component<RenderableNodeEffectImpl, RenderableNodeCommonImpl,
+                                                             IRenderableNodeOperatorProvider, IRenderableKeyframeOwner>
 {
 public:
     using RenderableNodeCommonImpl::GetOperator;

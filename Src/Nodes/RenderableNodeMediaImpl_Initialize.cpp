@@ -35,8 +35,8 @@ bool MayDeliverAlpha(const Quor::VideoSourceRef& inSource)
         return false;
     PixelFormatList formats;
     inSource->GetPixelFormats(formats);
-    return std::ranges::any_of(formats,
-                               [](PixelFormat inFormat) { return inFormat.HasAlpha() || inFormat == kPixelFormat_Any; });
+    return std::ranges::any_of(
+        formats, [](PixelFormat inFormat) { return inFormat.HasAlpha() || inFormat == kPixelFormat_Any; });
 }
 
 } // namespace
@@ -46,7 +46,8 @@ void RenderableNodeMediaImpl::Initialize(const Quor::MediaItemRef& inItem, const
 {
     QEL_REQUIRE(mMutable);
     const Rect& output = inOutput.mBounds;
-    const bool hasOutputShape = inItem->GetBounds() == output && inItem->GetPixelAspectRatio() == inOutput.mPixelAspectRatio;
+    const bool hasOutputShape =
+        inItem->GetBounds() == output && inItem->GetPixelAspectRatio() == inOutput.mPixelAspectRatio;
     mSetup->mScaleToFramePolicy = hasOutputShape ? Quor::kScaleToFrame_KeepSize : inItem->GetScaleToFramePolicy();
 
     const MediaConform conform{inItem->GetBounds(), inItem->GetPixelAspectRatio(), inItem->GetFieldType(),
@@ -172,7 +173,8 @@ void RenderableNodeMediaImpl::InitializeNestedSequence(const Quor::MediaSourceRe
     const Quor::SequenceRef sequence = nested->GetSequence();
     if (!sequence)
         return;
-    const auto provider = OLT::Require<Tavi::IRenderableCutlistProvider>(sequence->GetTrackGroup(Quor::kMediaType_Video));
+    const auto provider =
+        OLT::Require<Tavi::IRenderableCutlistProvider>(sequence->GetTrackGroup(Quor::kMediaType_Video));
     const auto format = OLT::Require<Quor::ISequenceVideoFormat>(provider);
     const FrameRate rate = format->GetFrameRate();
     if (const CutlistRef cutlist = provider->GetCutlist(inLabel, true))
@@ -251,7 +253,8 @@ void RenderableNodeMediaImpl::DescribeClipSettings(bool inIsMuted)
 void RenderableNodeMediaImpl::FindStillRanges()
 {
     using StillInfo = Tavi::IRenderableExtendedStillInfo;
-    const auto info = mSetup->mCutlist ? OLT::Query<StillInfo>(mSetup->mCutlist) : OLT::Query<StillInfo>(mSetup->mVideoSource);
+    const auto info =
+        mSetup->mCutlist ? OLT::Query<StillInfo>(mSetup->mCutlist) : OLT::Query<StillInfo>(mSetup->mVideoSource);
     if (info)
         info->GetStillRanges(kTime_Zero, kTime_Max, mStillRanges);
     OffsetRanges(mStillRanges, -mSetup->mContentStart);

@@ -30,7 +30,8 @@ public:
         if (mSetup->mIsOffline)
             return;
 
-        mSetup->mVideoSource = Quor::GetVideoSource(OLT::Require<Quor::Deprecated::IVideoStream>(Quor::GetVideoStream(media)));
+        mSetup->mVideoSource =
+            Quor::GetVideoSource(OLT::Require<Quor::Deprecated::IVideoStream>(Quor::GetVideoStream(media)));
         DescribeStream(inStream);
         DescribeFixedClipSettings();
         if (IsReadable() && !qelcore::debug::GetDebugFlag("DisableNewMediaNodeRenderer"))

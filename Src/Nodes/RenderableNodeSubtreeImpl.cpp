@@ -8,8 +8,8 @@ namespace Korv
 {
 
 SubTreeRenderRef RenderableNodeSubtreeImpl::Create(const CutlistRenderParams& inParams,
-                                                   const ProducerProviderRef& inProvider, const FrameTime& inRequestTime,
-                                                   TickTime inOffset)
+                                                   const ProducerProviderRef& inProvider,
+                                                   const FrameTime& inRequestTime, TickTime inOffset)
 {
     return OLT::Create<RenderableNodeSubtreeImpl>(inParams, inProvider, inRequestTime, inOffset);
 }

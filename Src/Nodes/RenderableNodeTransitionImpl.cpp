@@ -65,7 +65,8 @@ RenderableNodeTransitionImpl::RenderableNodeTransitionImpl(const Quor::Transitio
 
 void RenderableNodeTransitionImpl::SetTransitionProperties()
 {
-    SetProperty(kTransitionMatchName, OLT::Require<Quor::IHostEffectMatchName>(mTransitionEffect)->GetMatchName().c_str());
+    SetProperty(kTransitionMatchName,
+                OLT::Require<Quor::IHostEffectMatchName>(mTransitionEffect)->GetMatchName().c_str());
     SetProperty(kTransitionOpaqueData, Quor::EncodeBinaryDataToUTF8String(mParameters.mOpaqueData.Bytes()));
     SetProperty(kTransitionStartPosition, PositionText(mParameters.mStartPosition));
     SetProperty(kTransitionEndPosition, PositionText(mParameters.mEndPosition));

@@ -63,7 +63,8 @@ public:
                 return result;
 
         CutlistRenderParams params = inParams;
-        params.mPixelFormat = ChooseCommonFormat(frames, mNode->mTransitionEffect->GetSupportedPixelFormats(), inParams);
+        params.mPixelFormat =
+            ChooseCommonFormat(frames, mNode->mTransitionEffect->GetSupportedPixelFormats(), inParams);
         for (VideoFrameRef& frame : frames)
         {
             frame = frame ? ConvertFrameToRenderFormat(params, frame, params.mPixelFormat) : GetBlackVideoFrame(params);
@@ -99,7 +100,8 @@ private:
                 const CutlistRenderParams& inParams) const
     {
         const auto renderer = [&](const NodeInput& inInput) {
-            return RenderableNodeSubtreeImpl::Create(inParams, ProducerProviderRef(inInput.mNode), inTime, inInput.mOffset);
+            return RenderableNodeSubtreeImpl::Create(inParams, ProducerProviderRef(inInput.mNode), inTime,
+                                                     inInput.mOffset);
         };
         const FrameRate rate = inParams.mFrameRate;
         return mNode->mTransitionEffect->RenderTransition(

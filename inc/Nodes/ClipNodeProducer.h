@@ -18,8 +18,8 @@ public:
     void SetFixedInputFrame(const VideoFrameRef& inFrame) { mFixedInputFrame = inFrame; }
 
     /// The operators are the clip's, from the given position on.
-    void SetOperators(const FrameTime& inTime, const CutlistRenderParams& inParams, std::span<const NodeRef> inOperators,
-                      std::size_t inFirstPosition, bool inConformInput);
+    void SetOperators(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                      std::span<const NodeRef> inOperators, std::size_t inFirstPosition, bool inConformInput);
 
     Result RenderFrame(const FrameTime& inTime, const CutlistRenderParams& inParams, VideoFrameRef& outFrame) override;
     Guid GetFrameHash(const FrameTime& inTime, const CutlistRenderParams& inParams) override;

@@ -22,13 +22,16 @@ inline const auto kStreamAlphaMatteColor = OLT::ImmutableString::CreateStatic("M
 inline const auto kStreamRemovePulldown = OLT::ImmutableString::CreateStatic("MediaNode::StreamRemovePulldown");
 inline const auto kStreamFrameWidth = OLT::ImmutableString::CreateStatic("MediaNode::StreamFrameWidth");
 inline const auto kStreamFrameHeight = OLT::ImmutableString::CreateStatic("MediaNode::StreamFrameHeight");
-inline const auto kStreamPixelAspectRatioNum = OLT::ImmutableString::CreateStatic("MediaNode::StreamPixelAspectRatioNum");
-inline const auto kStreamPixelAspectRatioDen = OLT::ImmutableString::CreateStatic("MediaNode::StreamPixelAspectRatioDen");
+inline const auto kStreamPixelAspectRatioNum =
+    OLT::ImmutableString::CreateStatic("MediaNode::StreamPixelAspectRatioNum");
+inline const auto kStreamPixelAspectRatioDen =
+    OLT::ImmutableString::CreateStatic("MediaNode::StreamPixelAspectRatioDen");
 inline const auto kStreamFieldType = OLT::ImmutableString::CreateStatic("MediaNode::StreamFieldType");
 inline const auto kStreamOpaqueData = OLT::ImmutableString::CreateStatic("MediaNode::StreamOpaqueData");
 inline const auto kStreamPullDownCadence = OLT::ImmutableString::CreateStatic("MediaNode::StreamPullDownCadence");
 inline const auto kStreamFrameVidSubType = OLT::ImmutableString::CreateStatic("MediaNode::StreamFrameVidSubType");
-inline const auto kStreamIsContinuousTime = OLT::ImmutableString::CreateStatic("MediaNode::kVideoSegmentProperty_Media_StreamIsContinuousTime");
+inline const auto kStreamIsContinuousTime =
+    OLT::ImmutableString::CreateStatic("MediaNode::kVideoSegmentProperty_Media_StreamIsContinuousTime");
 inline const auto kStreamIsRollCrawl = OLT::ImmutableString::CreateStatic("MediaNode::StreamIsRollCrawl");
 inline const auto kRollCrawlDuration = OLT::ImmutableString::CreateStatic("MediaNode::RollCrawlDuration");
 inline const auto kContentStart = OLT::ImmutableString::CreateStatic("MediaNode::ContentStart");
@@ -37,19 +40,23 @@ inline const auto kStartTimecodeOffset = OLT::ImmutableString::CreateStatic("Med
 inline const auto kNestedSequenceHash = OLT::ImmutableString::CreateStatic("MediaNode::NestedSequenceHash");
 inline const auto kNestedSequenceTimelineID = OLT::ImmutableString::CreateStatic("MediaNode::NestedSequenceTimelineID");
 inline const auto kSelectedMulticamTrack = OLT::ImmutableString::CreateStatic("MediaNode::SelectedMulticamTrack");
-inline const auto kSelectedMulticamTrackTimelineID = OLT::ImmutableString::CreateStatic("MediaNode::SelectedMulticamTrackTimelineID");
+inline const auto kSelectedMulticamTrackTimelineID =
+    OLT::ImmutableString::CreateStatic("MediaNode::SelectedMulticamTrackTimelineID");
 inline const auto kTrackItemIsMuted = OLT::ImmutableString::CreateStatic("MediaNode::TrackItemIsMuted");
 inline const auto kClipSpeed = OLT::ImmutableString::CreateStatic("MediaNode::ClipSpeed");
 inline const auto kClipBackwards = OLT::ImmutableString::CreateStatic("MediaNode::ClipBackwards");
 inline const auto kStreamFrameBlend = OLT::ImmutableString::CreateStatic("MediaNode::StreamFrameBlend");
 inline const auto kClipScaleToFramePolicy = OLT::ImmutableString::CreateStatic("MediaNode::ClipScaleToFramePolicy");
-inline const auto kStreamReverseFieldDominance = OLT::ImmutableString::CreateStatic("MediaNode::StreamReverseFieldDominance");
+inline const auto kStreamReverseFieldDominance =
+    OLT::ImmutableString::CreateStatic("MediaNode::StreamReverseFieldDominance");
 inline const auto kDeinterlaceAlways = OLT::ImmutableString::CreateStatic("MediaNode::DeinterlaceAlways");
 inline const auto kRemoveFlicker = OLT::ImmutableString::CreateStatic("MediaNode::RemoveFlicker");
-inline const auto kInterlaceConsecutiveFrames = OLT::ImmutableString::CreateStatic("MediaNode::InterlaceConsecutiveFrames");
+inline const auto kInterlaceConsecutiveFrames =
+    OLT::ImmutableString::CreateStatic("MediaNode::InterlaceConsecutiveFrames");
 inline const auto kSelectedColorProfileName = OLT::ImmutableString::CreateStatic("MediaNode::SelectedColorProfileName");
 inline const auto kSelectedColorProfileData = OLT::ImmutableString::CreateStatic("MediaNode::SelectedColorProfileData");
-inline const auto kScanlineOffsetToImproveVerticalCentering = OLT::ImmutableString::CreateStatic("MediaNode::ScanlineOffsetToImproveVerticalCentering");
+inline const auto kScanlineOffsetToImproveVerticalCentering =
+    OLT::ImmutableString::CreateStatic("MediaNode::ScanlineOffsetToImproveVerticalCentering");
 inline const auto kInPointMediaTimeAsTicks = OLT::ImmutableString::CreateStatic("MediaNode::InPointMediaTimeAsTicks");
 inline const auto kOutPointMediaTimeAsTicks = OLT::ImmutableString::CreateStatic("MediaNode::OutPointMediaTimeAsTicks");
 

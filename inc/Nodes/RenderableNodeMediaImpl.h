@@ -35,12 +35,16 @@ public:
     /// The rows by which the centred picture must move to keep its field order.
     std::int32_t GetScanlineOffset() const { return mScanlineOffset; }
     bool IsTallerThanOutput() const { return mMediaTaller; }
-    Rect GetConformedRect(const CutlistRenderParams& inParams) const { return Korv::GetConformedRect(*mSetup, inParams); }
+    Rect GetConformedRect(const CutlistRenderParams& inParams) const
+    {
+        return Korv::GetConformedRect(*mSetup, inParams);
+    }
 
 private:
     void MixNodeType(IdentityHash& ioHash) const override;
     NodeFlags ComputeNodeFlags() const override;
-    void PrefetchSelf(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override;
+    void PrefetchSelf(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                      PrefetchList& ioPrefetches) override;
 
     TickTime FindHoldTime(const FrameTime& inTime, FrameRate inRate) const;
     bool PlaysUntouched() const;
@@ -52,7 +56,8 @@ private:
     void DescribeStream(const Quor::VideoStreamRef& inStream);
     void DescribeReader();
     void InitializeNestedSequence(const Quor::MediaSourceRef& inMedia, const ImmutableString& inLabel);
-    void PlayNestedCutlists(const Tavi::CutlistProviderRef& inProvider, FrameRate inRate, const ImmutableString& inLabel);
+    void PlayNestedCutlists(const Tavi::CutlistProviderRef& inProvider, FrameRate inRate,
+                            const ImmutableString& inLabel);
     void CentreVertically(std::int32_t inExtraRows);
     void DescribeClipSettings(bool inIsMuted);
     void FindStillRanges();
