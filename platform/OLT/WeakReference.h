@@ -67,6 +67,14 @@ class WeakComponent : public Queryable<Self, Bases..., IWeakReferenceCapable>, p
 public:
     static constexpr bool kIsBornReferenced = true;
 
+    /// The arguments are the first base's.
+    template <class... Arguments>
+    explicit WeakComponent(Arguments&&... inArguments)
+        : Queryable<Self, Bases..., IWeakReferenceCapable>(std::forward<Arguments>(inArguments)...)
+    {
+        mBroker->Attach(this->GetRoot());
+    }
+
     WeakComponent() { mBroker->Attach(this->GetRoot()); }
     ~WeakComponent() override { mBroker->Detach(); }
 

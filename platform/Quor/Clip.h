@@ -111,7 +111,7 @@ public:
     virtual TickTime GetExtensionLimit() const = 0;
     virtual TickTime GetMediaOutPoint() const = 0;
 
-    /// The length of the whole medium in clip time, before and after time remapping.
+    /// The length of the whole medium in clip time: as far as it plays, and as far as it can be placed on a track.
     virtual TickTime GetClipDuration() const = 0;
     virtual TickTime GetDuration() const = 0;
     virtual MediaSourceRef GetMediaSource() const = 0;

@@ -1,0 +1,108 @@
+#include "host/FrameSource.h"
+
+#include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrameManipulators.h"
+
+#include <algorithm>
+
+namespace Host
+{
+namespace
+{
+
+class FrameSource final : public OLT::Component<FrameSource, Quor::Deprecated::IVideoSource, Tavi::ISource>
+{
+public:
+    FrameSource(const FrameSet& inFrames, FrameReader inReader) : mFrames(inFrames), mReader(std::move(inReader)) {}
+
+    TickTime GetDuration() const override { return IsStillImage() ? kTime_Max : mFrames.mFormat.Frames(mFrames.mFrameCount); }
+    Tavi::SourceKind GetSourceKind() const override { return IsStillImage() ? Tavi::kSourceKind_Still : Tavi::kSourceKind_Moving; }
+
+    FrameRate GetFrameRate() const override { return mFrames.mFormat.mFrameRate; }
+    Rect GetBounds() const override { return mFrames.mFormat.GetBounds(); }
+    PixelAspectRatio GetPixelAspectRatio() const override { return mFrames.mFormat.mPixelAspectRatio; }
+    FieldType GetFieldType() const override { return mFrames.mFormat.mFieldType; }
+    AlphaChannel GetAlphaChannel() const override { return mFrames.mAlpha; }
+    bool IsStillImage() const override { return mFrames.mFrameCount == FrameSet::kStill; }
+    PulldownCadence GetPulldownCadence() const override { return mFrames.mCadence; }
+    Guid GetModificationID() const override { return mModificationID; }
+
+    void GetPixelFormats(PixelFormatList& ioFormats) const override { ioFormats.push_back(GetDeliveredFormat(kPixelFormat_Any)); }
+    void GetPassThroughPixelFormats(PixelFormatList& ioFormats) const override { GetPixelFormats(ioFormats); }
+
+    Result GetFormatDescription(TickTime, Quor::SourceFrameFormat& ioFormat, const Tavi::BinaryData&) const override
+    {
+        ioFormat = {GetDeliveredFormat(ioFormat.mPixelFormat), GetBounds(), GetPixelAspectRatio(), GetFieldType()};
+        return kResultOK;
+    }
+
+    /// The modification ID is random, so any change to it is as unique as a hash would be.
+    Guid GetFrameID(const Quor::SourceFrameRequest& inRequest) const override
+    {
+        const std::uint64_t frame = GetFrameNumber(inRequest.mTime) + 1;
+        const std::uint64_t format = GetDeliveredFormat(inRequest.mFormat.mPixelFormat).mCode;
+        Guid::Bytes bytes = mModificationID.GuidToBytes();
+        for (std::size_t i = 0; i < sizeof frame; ++i)
+        {
+            bytes[i] ^= static_cast<std::uint8_t>(format >> (8 * i));
+            bytes[bytes.size() - 1 - i] ^= static_cast<std::uint8_t>(frame >> (8 * i));
+        }
+        return Guid::FromBytes(bytes);
+    }
+
+    Result GetVideoFrame(const Quor::SourceFrameRequest& inRequest, Quor::ReadMode inMode,
+                         Tavi::VideoFrameRef& outFrame) override
+    {
+        const Guid key = GetFrameID(inRequest);
+        if ((outFrame = Nilo::SharedVideoFrameCache::RetrieveFromCache(key)))
+            return kResultOK;
+        if (inMode == Quor::ReadMode::OnlyIfAtHand)
+            return Quor::kSourceResult_FrameNotAvailable;
+
+        Tavi::VideoFrameRef frame;
+        const Result result =
+            mReader(GetFrameNumber(inRequest.mTime), GetDeliveredFormat(inRequest.mFormat.mPixelFormat), frame);
+        if (Failed(result))
+            return result;
+        frame->SetFieldType(GetFieldType());
+        if (mFrames.mAlpha == kAlphaChannel_None)
+            frame->NotifyOpaque();
+        else
+            frame->SetAlphaChannel(mFrames.mAlpha);
+        Nilo::SharedVideoFrameCache::InsertIntoCache(frame, key, Nilo::kCachePriority_Normal);
+        outFrame = std::move(frame);
+        return kResultOK;
+    }
+
+    Result FillVideoFrame(const Quor::SourceFillRequest& inRequest, const Tavi::VideoFrameRef& inDestination) override
+    {
+        Tavi::VideoFrameRef frame;
+        const Result result = GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
+        return Failed(result) ? result : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
+    }
+
+private:
+    std::int64_t GetFrameNumber(TickTime inTime) const
+    {
+        return std::max<std::int64_t>(std::min(inTime.ToFrame64(GetFrameRate()), mFrames.mFrameCount - 1), 0);
+    }
+
+    PixelFormat GetDeliveredFormat(PixelFormat inAsked) const
+    {
+        return mFrames.mPixelFormat == kPixelFormat_Any ? Select4444PixelFormat(inAsked, kRenderQuality_High)
+                                                        : mFrames.mPixelFormat;
+    }
+
+    const FrameSet mFrames;
+    const FrameReader mReader;
+    const Guid mModificationID = Guid::CreateUnique();
+};
+
+} // namespace
+
+Quor::VideoSourceRef CreateFrameSource(const FrameSet& inFrames, FrameReader inReader)
+{
+    return OLT::Create<FrameSource>(inFrames, std::move(inReader));
+}
+
+} // namespace Host

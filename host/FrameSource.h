@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Quor/VideoSource.h"
+#include "host/VideoFormat.h"
+
+#include <functional>
+
+namespace Host
+{
+
+/// The frames that a reader has.
+struct FrameSet
+{
+    static constexpr std::int64_t kStill = 0;
+
+    VideoFormat mFormat{};
+    std::int64_t mFrameCount = kStill;
+    AlphaChannel mAlpha = kAlphaChannel_None;
+    PulldownCadence mCadence = kPulldownCadence_None;
+    PixelFormat mPixelFormat = kPixelFormat_BGRA_4444_8u; ///< kPixelFormat_Any when it decodes into whatever is asked.
+};
+
+/// Makes the frame with that number, at its own size and in the given format. Called on several threads at once.
+using FrameReader = std::function<Result(std::int64_t inFrame, PixelFormat inFormat, Tavi::VideoFrameRef& outFrame)>;
+
+/// A video source that reads through the frame cache. A time before the first frame or after the last reads that frame.
+Quor::VideoSourceRef CreateFrameSource(const FrameSet& inFrames, FrameReader inReader);
+
+} // namespace Host

@@ -1,0 +1,96 @@
+#include "host/Media.h"
+
+#include "qelcore/Text.h"
+
+namespace Host
+{
+namespace
+{
+
+/// A medium with its one stream: all the roles that the library asks for, in one object.
+class FileMedia final
+    : public OLT::Component<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource, Quor::Deprecated::IMedia,
+                            Quor::Deprecated::IVideoStream, Quor::IStream>
+{
+public:
+    FileMedia(const VideoFormat& inFormat, Quor::OnlineState inState, const Quor::VideoSourceRef& inSource,
+              const MediaSettings& inSettings)
+        : Component(inFormat), mState(inState), mSource(inSource), mSettings(inSettings)
+    {
+    }
+
+    static FrameRate GetNativeRate(const Quor::VideoSourceRef& inSource, const MediaSettings& inSettings)
+    {
+        const bool isFilm = inSettings.mRemovePulldown && inSource->HasPulldown();
+        return isFilm ? inSource->GetFrameRate() * 4 / 5 : inSource->GetFrameRate();
+    }
+
+    Rect GetBounds() const override { return Formatted::GetBounds(); }
+    PixelAspectRatio GetPixelAspectRatio() const override { return Formatted::GetPixelAspectRatio(); }
+    FieldType GetFieldType() const override { return Formatted::GetFieldType(); }
+    FrameRate GetFrameRate() const override { return Formatted::GetFrameRate(); }
+    FrameRate GetNativeFrameRate() const override { return mSource ? GetNativeRate(mSource, mSettings) : GetFrameRate(); }
+
+    TickTime GetDuration() const override
+    {
+        if (mSettings.mContentRange)
+            return mSettings.mContentRange->Duration();
+        const TickTime stored = mSource && !IsStill() ? GetStreamSource()->GetDuration() : kTime_Max;
+        return stored < kTime_Max ? GetFormat().Frames(stored.ToFrame64(GetNativeFrameRate())) : kTime_Max;
+    }
+
+    std::optional<TimeRange> GetContentRange() const override { return mSettings.mContentRange; }
+    Quor::MediaRef GetMedia() const override { return const_cast<FileMedia*>(this)->GetSelf(); }
+    Quor::MediaRef GetSourceObject() const override { return GetMedia(); }
+    Tavi::SourceRef GetStreamSource() const override { return Tavi::SourceRef(mSource); }
+
+    OLT::UnknownRef GetStream(const Guid& inMediaType) const override
+    {
+        return inMediaType == Quor::kMediaType_Video ? GetMedia() : nullptr;
+    }
+
+    std::u16string GetInstanceString() const override { return qelcore::utility::UTF8to16(mSettings.mName); }
+    bool IsDraft() const override { return mSettings.mIsDraft; }
+    Quor::OnlineState GetOnlineState() const override { return mState; }
+    bool IsImportPending() const override { return mSettings.mIsImportPending; }
+    Tavi::BinaryData GetPrivateData() const override { return mSettings.mPrivateData; }
+    std::uint64_t GetStreamGroup() const override { return 0; }
+    TickTime GetStartTimecodeOffset() const override { return mSettings.mStartTimecode; }
+
+    /// Nothing here is imported in the background, so there is nothing to hurry.
+    void SetUrgent(bool) override {}
+
+    AlphaChannel GetAlphaChannel() const override { return mSource ? mSource->GetAlphaChannel() : kAlphaChannel_None; }
+    bool GetIgnoreAlpha() const override { return mSettings.mIgnoreAlpha; }
+    bool GetInvertAlpha() const override { return mSettings.mInvertAlpha; }
+    OLT::MatteColor GetMatteColor() const override { return mSettings.mMatteColor; }
+    bool GetRemovePulldown() const override { return mSettings.mRemovePulldown; }
+    bool HasPulldown() const override { return mSource && mSettings.mRemovePulldown && mSource->HasPulldown(); }
+    Tavi::BinaryData GetOpaqueData() const override { return mSettings.mStreamData; }
+    ColorProfile GetColorProfile() const override { return mSettings.mColorProfile; }
+    bool IsStill() const override { return mSource && mSource->IsStillImage(); }
+
+private:
+    const Quor::OnlineState mState;
+    const Quor::VideoSourceRef mSource;
+    const MediaSettings mSettings;
+};
+
+} // namespace
+
+MediaRef CreateMedia(const Quor::VideoSourceRef& inSource, const MediaSettings& inSettings)
+{
+    const Rect bounds = inSource->GetBounds();
+    const VideoFormat format{static_cast<std::uint32_t>(bounds.Width()), static_cast<std::uint32_t>(bounds.Height()),
+                             inSettings.mFrameRate.value_or(FileMedia::GetNativeRate(inSource, inSettings)),
+                             inSettings.mFieldType.value_or(inSource->GetFieldType()),
+                             inSettings.mPixelAspectRatio.value_or(inSource->GetPixelAspectRatio())};
+    return OLT::Create<FileMedia>(format, Quor::kOnlineState_Online, inSource, inSettings);
+}
+
+MediaRef CreateMissingMedia(const VideoFormat& inFormat, Quor::OnlineState inState, const MediaSettings& inSettings)
+{
+    return OLT::Create<FileMedia>(inFormat, inState, nullptr, inSettings);
+}
+
+} // namespace Host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "host/Media.h"
+
+#include <fstream>
+
+/// YUV4MPEG2 files of 8-bit samples. The matrix is BT.709 above 576 lines, else BT.601.
+namespace Host
+{
+
+/// A missing file gives offline media of the expected format. A file that cannot be used throws std::runtime_error
+/// with its path and the reason. A frame that is cut short fails when it is read.
+MediaRef OpenY4M(const std::string& inPath, const MediaSettings& inSettings = {}, const VideoFormat& inExpected = {});
+
+enum class ChromaSampling
+{
+    k420,
+    k422,
+    k444
+};
+
+/// Every operation throws std::runtime_error with the path when it fails.
+class Y4MWriter
+{
+public:
+    Y4MWriter(const std::string& inPath, const VideoFormat& inFormat, ChromaSampling inSampling = ChromaSampling::k420);
+
+    /// A frame of the file's size, in any format.
+    void Write(const Tavi::VideoFrameRef& inFrame);
+    void Close();
+
+private:
+    void Check(bool inSucceeded) const;
+
+    const std::string mPath;
+    const VideoFormat mFormat;
+    const ChromaSampling mSampling;
+    std::ofstream mFile;
+};
+
+} // namespace Host

@@ -1,0 +1,212 @@
+#include "Nilo/VideoFrame.h"
+#include "System/File.h"
+#include "host/FrameSource.h"
+#include "host/Y4MLayout.h"
+
+#include <charconv>
+#include <map>
+#include <sstream>
+
+namespace Host
+{
+namespace
+{
+
+constexpr std::size_t kLongestLine = 1024;
+constexpr std::uint32_t kLargestSide = 16384;
+
+/// What is wrong with a file. The path is added where it is caught.
+struct Malformed : std::runtime_error
+{
+    using runtime_error::runtime_error;
+};
+
+std::uint32_t ParseNumber(std::string_view inText, const std::string& inField)
+{
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(inText.begin(), inText.end(), number);
+    if (error != std::errc() || end != inText.end())
+        throw Malformed("the header's " + inField + " is not a number");
+    return number;
+}
+
+std::uint32_t ParseSide(std::string_view inText, const std::string& inField)
+{
+    const std::uint32_t side = ParseNumber(inText, inField);
+    if (side < 1 || side > kLargestSide)
+        throw Malformed("the " + inField + " is not between 1 and " + std::to_string(kLargestSide));
+    return side;
+}
+
+std::pair<std::uint32_t, std::uint32_t> ParseRatio(std::string_view inText, const std::string& inField)
+{
+    const std::size_t colon = inText.find(':');
+    if (colon == inText.npos)
+        throw Malformed("the header's " + inField + " is not a ratio");
+    return {ParseNumber(inText.substr(0, colon), inField), ParseNumber(inText.substr(colon + 1), inField)};
+}
+
+FrameRate ParseFrameRate(std::string_view inText)
+{
+    const auto [frames, seconds] = ParseRatio(inText, "frame rate");
+    const FrameRate rate = FrameRate::PerSecond(frames, seconds);
+    if (!rate.HasFrames() || rate >= kFrameRate_Video1000)
+        throw Malformed("the frame rate is not above 0 and below 1000");
+    return rate;
+}
+
+/// A term of 0 means that the ratio is not known.
+PixelAspectRatio ParseAspectRatio(std::string_view inText)
+{
+    constexpr double kMostExtreme = 16;
+    const auto [width, height] = ParseRatio(inText, "pixel aspect ratio");
+    const PixelAspectRatio ratio(width, height);
+    if (ratio.AsDouble() > kMostExtreme || ratio.AsDouble() < 1 / kMostExtreme)
+        throw Malformed("the pixel aspect ratio is out of range");
+    return ratio.IsValid() ? ratio : kPixelAspectRatio_Square;
+}
+
+template <class Value>
+Value ParseChoice(std::string_view inText, const std::map<std::string_view, Value>& inChoices, const std::string& inField)
+{
+    const auto found = inChoices.find(inText);
+    if (found == inChoices.end())
+        throw Malformed("the " + inField + " is not supported");
+    return found->second;
+}
+
+/// Tags that are not known are passed over.
+void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
+{
+    using enum ChromaSampling;
+    VideoFormat& format = ioLayout.mFormat;
+    if (inTag == 'W')
+        format.mWidth = ParseSide(inValue, "width");
+    else if (inTag == 'H')
+        format.mHeight = ParseSide(inValue, "height");
+    else if (inTag == 'F')
+        format.mFrameRate = ParseFrameRate(inValue);
+    else if (inTag == 'A')
+        format.mPixelAspectRatio = ParseAspectRatio(inValue);
+    else if (inTag == 'I')
+        format.mFieldType = ParseChoice<FieldType>(inValue, {{"p", kFieldType_Progressive}, {"?", kFieldType_Progressive}, {"t", kFieldType_UpperFirst}, {"b", kFieldType_LowerFirst}}, "interlacing");
+    else if (inTag == 'C')
+        ioLayout.mSampling = ParseChoice<ChromaSampling>(inValue, {{"420", k420}, {"420jpeg", k420}, {"420mpeg2", k420}, {"420paldv", k420}, {"422", k422}, {"444", k444}}, "chroma format");
+}
+
+Y4MLayout ParseHeader(const std::string& inLine)
+{
+    std::istringstream words(inLine);
+    std::string word;
+    if (!(words >> word) || word != kY4MSignature)
+        throw Malformed("not a YUV4MPEG2 file");
+    Y4MLayout layout{{.mWidth = 0, .mHeight = 0, .mFrameRate = {}}};
+    while (words >> word)
+        ParseTag(word.front(), std::string_view(word).substr(1), layout);
+    if (layout.GetLumaSize() == 0 || !layout.mFormat.mFrameRate.IsValid())
+        throw Malformed("the header lacks the width, the height or the frame rate");
+    return layout;
+}
+
+class Y4MFile
+{
+public:
+    explicit Y4MFile(const std::string& inPath) : mFile(inPath)
+    {
+        const std::string header = ReadLine(0);
+        mLayout = ParseHeader(header);
+        FindFrames(header.size());
+        if (mPositions.empty())
+            throw Malformed("it has no frames");
+    }
+
+    FrameSet GetFrames() const
+    {
+        return {.mFormat = mLayout.mFormat, .mFrameCount = std::ssize(mPositions), .mPixelFormat = kPixelFormat_Any};
+    }
+
+    Result ReadFrame(std::int64_t inFrame, PixelFormat inFormat, Tavi::VideoFrameRef& outFrame) const
+    {
+        const std::uint64_t position = mPositions.at(inFrame);
+        const std::size_t size = mLayout.GetFrameSize();
+        // Before any memory is taken: the header alone must not be able to ask for it.
+        if (position + size > mFile.GetSize())
+            return Quor::kSourceResult_FrameNotAvailable;
+
+        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size), Zeph_FreeTransientMemoryBlock);
+        auto* const samples = static_cast<std::uint8_t*>(block.get());
+        if (!samples)
+            return kResultOutOfMemory;
+        if (mFile.ReadAt(position, {samples, size}) != size)
+            return Quor::kSourceResult_FrameNotAvailable;
+
+        const VideoFormat& format = mLayout.mFormat;
+        const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, format.mWidth, format.mHeight, format.mPixelAspectRatio);
+        return Failed(result) ? result : Zeph_ConvertPlanar(AsPlanes(samples), Nilo::WritePixels(outFrame));
+    }
+
+private:
+    /// With its line feed. Empty when none comes in time.
+    std::string ReadLine(std::uint64_t inPosition) const
+    {
+        std::array<std::uint8_t, kLongestLine> bytes;
+        std::string line(bytes.begin(), bytes.begin() + mFile.ReadAt(inPosition, bytes));
+        const std::size_t end = line.find('\n');
+        return end == line.npos ? std::string() : line.substr(0, end + 1);
+    }
+
+    /// Frame headers may differ in length. Whatever follows the last good frame counts as one that cannot be read.
+    void FindFrames(std::uint64_t inPosition)
+    {
+        while (inPosition < mFile.GetSize())
+        {
+            const std::string line = ReadLine(inPosition);
+            mPositions.push_back(line.starts_with(kY4MFrameMarker) ? inPosition + line.size() : mFile.GetSize());
+            inPosition = mPositions.back() + mLayout.GetFrameSize();
+        }
+    }
+
+    Zeph_PlanarImage AsPlanes(const std::uint8_t* inSamples) const
+    {
+        const Rect bounds = mLayout.mFormat.GetBounds();
+        return {.mY = inSamples,
+                .mCb = inSamples + mLayout.GetLumaSize(),
+                .mCr = inSamples + mLayout.GetLumaSize() + mLayout.GetChromaSize(),
+                .mWidth = bounds.Width(),
+                .mHeight = bounds.Height(),
+                .mChromaShiftX = mLayout.GetChromaShiftX(),
+                .mChromaShiftY = mLayout.GetChromaShiftY(),
+                .mInterlaced = IsInterlaced(mLayout.mFormat.mFieldType),
+                .mBT709 = mLayout.IsBT709()};
+    }
+
+    const System::ReadOnlyFile mFile;
+    Y4MLayout mLayout;
+    std::vector<std::uint64_t> mPositions; ///< Of each frame's samples.
+};
+
+} // namespace
+
+MediaRef OpenY4M(const std::string& inPath, const MediaSettings& inSettings, const VideoFormat& inExpected)
+{
+    MediaSettings settings = inSettings;
+    if (settings.mName.empty())
+        settings.mName = inPath;
+    try
+    {
+        const auto file = std::make_shared<const Y4MFile>(inPath);
+        return CreateMedia(CreateFrameSource(file->GetFrames(), std::bind_front(&Y4MFile::ReadFrame, file)), settings);
+    }
+    catch (const Malformed& malformed)
+    {
+        throw std::runtime_error(inPath + ": " + malformed.what());
+    }
+    catch (const std::system_error& error)
+    {
+        if (error.code() != std::errc::no_such_file_or_directory)
+            throw;
+        return CreateMissingMedia(inExpected, Quor::kOnlineState_Offline, settings);
+    }
+}
+
+} // namespace Host

@@ -1,0 +1,45 @@
+#include "System/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace System
+{
+
+// Without O_NONBLOCK, opening a pipe would wait for a writer.
+ReadOnlyFile::ReadOnlyFile(const std::string& inPath) : mDescriptor(open(inPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    if (mDescriptor < 0)
+        throw std::system_error(errno, std::generic_category(), inPath);
+    struct stat status = {};
+    if (fstat(mDescriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        close(mDescriptor);
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument), inPath + ": not a regular file");
+    }
+    mSize = static_cast<std::uint64_t>(status.st_size);
+}
+
+ReadOnlyFile::~ReadOnlyFile()
+{
+    close(mDescriptor);
+}
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t inPosition, std::span<std::uint8_t> outBytes) const
+{
+    std::size_t done = 0;
+    while (done < outBytes.size())
+    {
+        const ssize_t count =
+            pread(mDescriptor, outBytes.data() + done, outBytes.size() - done, static_cast<off_t>(inPosition + done));
+        if (count > 0)
+            done += static_cast<std::size_t>(count);
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    return done;
+}
+
+} // namespace System
