@@ -1,5 +1,6 @@
 #include "Korv/Vistrel.h"
 
+#include "Builders/CutlistFactory.h"
 #include "Frames/CutlistRenderer.h"
 #include "Korv/RenderFrame.h"
 #include "Korv/RenderFrameQueue.h"
@@ -25,12 +26,14 @@ void StartUp()
     OLT::ClassFactory::RegisterOLTClass(kRenderFrameClassID, "kRenderFrameClassID", "RenderFrame", CreateRenderFrame,
                                         OLT::OLTGetClassCategories);
     sQueue = RenderFrameQueue::Create();
+    RegisterCutlistFactory();
     CutlistRenderer::Initialize();
 }
 
 void TearDown()
 {
     CutlistRenderer::Shutdown();
+    UnregisterCutlistFactory();
     ShutdownVideoSourcePrefetcher();
     sQueue->Shutdown();
     sQueue.Reset();

@@ -11,7 +11,10 @@ class TransitionItem final
     : public OLT::Component<TransitionItem, Quor::ITransition, Quor::ITimeSpan, Quor::ITransitionEffectHolder>
 {
 public:
-    TransitionItem(const Transition& inTransition, const TimeRange& inRange) : mTransition(inTransition), mRange(inRange) {}
+    TransitionItem(const Transition& inTransition, const TimeRange& inRange)
+        : mTransition(inTransition), mRange(inRange)
+    {
+    }
 
     TickTime GetStart() const override { return mRange.mStart; }
     TickTime GetEnd() const override { return mRange.mEnd; }
@@ -84,7 +87,8 @@ void ClipItem::Join(ClipItem* ioEarlier, ClipItem* ioLater)
     {
         const auto& out = ioEarlier->mClip->mTransitionOut;
         const TickTime end = ioEarlier->GetEnd();
-        ioEarlier->mTail = out ? CreateTransitionItem(*out, {end - ioEarlier->GetRoomForTransition(out->mDuration), end}) : nullptr;
+        ioEarlier->mTail =
+            out ? CreateTransitionItem(*out, {end - ioEarlier->GetRoomForTransition(out->mDuration), end}) : nullptr;
     }
     if (!ioLater)
         return;
@@ -93,7 +97,9 @@ void ClipItem::Join(ClipItem* ioEarlier, ClipItem* ioLater)
     const TickTime cut = ioLater->GetStart();
     const bool joins = in && ioEarlier && ioEarlier->GetEnd() == cut;
     const TickTime before = joins ? ioEarlier->GetRoomForTransition(in->mDuration * 0.5) : kTime_Zero;
-    ioLater->mHead = in ? CreateTransitionItem(*in, {cut - before, cut + ioLater->GetRoomForTransition(in->mDuration - before)}) : nullptr;
+    ioLater->mHead =
+        in ? CreateTransitionItem(*in, {cut - before, cut + ioLater->GetRoomForTransition(in->mDuration - before)})
+           : nullptr;
     if (joins)
         ioEarlier->mTail = ioLater->mHead;
 }

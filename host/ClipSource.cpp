@@ -12,7 +12,10 @@ public:
 
     bool IsTimeRemappingOff() const override { return !mCurve; }
     Quor::ParameterRef GetTimeRemapParameter() const override { return mCurve ? CreateParameter(*mCurve) : nullptr; }
-    Tavi::TimeTransformRef GetTimeRemapTransform() const override { return const_cast<TimeRemapping*>(this)->GetSelf(); }
+    Tavi::TimeTransformRef GetTimeRemapTransform() const override
+    {
+        return const_cast<TimeRemapping*>(this)->GetSelf();
+    }
     TickTime TransformTime(TickTime inTime) const override { return mCurve ? TickTime(mCurve->At(inTime)) : inTime; }
 
 private:
@@ -48,9 +51,15 @@ public:
     TickTime GetMediaInPoint() const override { return ToMediaTime(kTime_Zero); }
 
     /// One frame past the last that is shown, also when the clip plays backwards.
-    TickTime GetMediaOutPoint() const override { return ToMediaTime(mClip->mDuration.AddFrames(-1, mRate)).AddFrames(1, mRate); }
+    TickTime GetMediaOutPoint() const override
+    {
+        return ToMediaTime(mClip->mDuration.AddFrames(-1, mRate)).AddFrames(1, mRate);
+    }
 
-    TickTime GetExtensionLimit() const override { return std::max(GetDuration() - GetInPoint() - mClip->mDuration, kTime_Zero); }
+    TickTime GetExtensionLimit() const override
+    {
+        return std::max(GetDuration() - GetInPoint() - mClip->mDuration, kTime_Zero);
+    }
     TickTime GetDuration() const override { return GetClipDuration(); }
 
     TickTime GetClipDuration() const override
@@ -89,7 +98,8 @@ private:
     TickTime ToMediaTime(TickTime inSinceInPoint) const
     {
         const TickTime played = (GetInPoint() + inSinceInPoint) * GetSpeed();
-        return mRemapping->TransformTime(IsBackwards() ? (GetClipDuration() * GetSpeed() - played).AddFrames(-1, mRate) : played);
+        return mRemapping->TransformTime(IsBackwards() ? (GetClipDuration() * GetSpeed() - played).AddFrames(-1, mRate)
+                                                       : played);
     }
 
     const std::shared_ptr<const Clip> mClip;

@@ -16,7 +16,10 @@ struct EditLock : OLT::CriticalSection
 class FixedCutlist final : public OLT::Component<FixedCutlist, Formatted, Tavi::IRenderableCutlistProvider>
 {
 public:
-    FixedCutlist(const VideoFormat& inFormat, Tavi::CutlistRef inCutlist) : Component(inFormat), mCutlist(std::move(inCutlist)) {}
+    FixedCutlist(const VideoFormat& inFormat, Tavi::CutlistRef inCutlist)
+        : Component(inFormat), mCutlist(std::move(inCutlist))
+    {
+    }
 
     Tavi::CutlistRef GetCutlist(const OLT::ImmutableString&, bool) override { return mCutlist; }
     Tavi::CutlistRef GetCutlistWithPreviews(const OLT::ImmutableString&, bool) override { return mCutlist; }
@@ -62,7 +65,8 @@ Tavi::CutlistRef CutlistKeeper::Get(const OLT::UnknownRef& inOwner, const OLT::I
     mIsBuilding = true;
     const std::unique_ptr<bool, void (*)(bool*)> reset(&mIsBuilding, [](bool* outBuilding) { *outBuilding = false; });
     Tavi::CutlistRef cutlist;
-    if (Failed(((*factory).*mRebuild)(inOwner, inName, entry.mEdited->mStart, entry.mEdited->mEnd, entry.mCutlist, cutlist)))
+    if (Failed(((*factory).*mRebuild)(inOwner, inName, entry.mEdited->mStart, entry.mEdited->mEnd, entry.mCutlist,
+                                      cutlist)))
         return nullptr;
     entry = {cutlist, std::nullopt};
     return cutlist;

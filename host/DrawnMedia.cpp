@@ -27,7 +27,8 @@ void Paint(const Zeph_Image& outImage, const Painter& inPainter, std::int64_t in
 
 Result CreateFrame(const VideoFormat& inFormat, PixelFormat inPixelFormat, Tavi::VideoFrameRef& outFrame)
 {
-    return Nilo::CreateVideoFrame(outFrame, inPixelFormat, inFormat.mWidth, inFormat.mHeight, inFormat.mPixelAspectRatio);
+    return Nilo::CreateVideoFrame(outFrame, inPixelFormat, inFormat.mWidth, inFormat.mHeight,
+                                  inFormat.mPixelAspectRatio);
 }
 
 } // namespace
@@ -44,7 +45,8 @@ MediaRef CreateDrawnMedia(const FrameSet& inFrames, Painter inPainter, const Med
 
         const Tavi::VideoFrameRef painted = outFrame;
         const Result result = CreateFrame(inFrames.mFormat, inFormat, outFrame);
-        return Failed(result) ? result : Nilo::VideoFrameManipulators::CopyFrame(painted, outFrame, kRenderQuality_High);
+        return Failed(result) ? result
+                              : Nilo::VideoFrameManipulators::CopyFrame(painted, outFrame, kRenderQuality_High);
     };
     return CreateMedia(CreateFrameSource(inFrames, draw), inSettings);
 }
@@ -52,7 +54,8 @@ MediaRef CreateDrawnMedia(const FrameSet& inFrames, Painter inPainter, const Med
 MediaRef CreateColorMedia(const VideoFormat& inFormat, Color inColor)
 {
     const AlphaChannel alpha = inColor.mAlpha < kFullLevel ? kAlphaChannel_Straight : kAlphaChannel_None;
-    return CreateDrawnMedia({.mFormat = inFormat, .mAlpha = alpha}, [inColor](int, int, std::int64_t) { return inColor; });
+    return CreateDrawnMedia({.mFormat = inFormat, .mAlpha = alpha},
+                            [inColor](int, int, std::int64_t) { return inColor; });
 }
 
 } // namespace Host

@@ -35,7 +35,8 @@ public:
 
     Result Write(const Zeph_Image& outImage, std::int32_t inY)
     {
-        return Zeph_Convert(AsImage(), {outImage.Row(inY), 0, outImage.mWidth, 1, outImage.mFormat}, kRenderQuality_High);
+        return Zeph_Convert(AsImage(), {outImage.Row(inY), 0, outImage.mWidth, 1, outImage.mFormat},
+                            kRenderQuality_High);
     }
 
     std::vector<Pixel> mPixels;
@@ -43,7 +44,8 @@ public:
 private:
     Zeph_Image AsImage()
     {
-        return {reinterpret_cast<std::uint8_t*>(mPixels.data()), 0, static_cast<std::int32_t>(mPixels.size()), 1, kZeph_BGRA_32f};
+        return {reinterpret_cast<std::uint8_t*>(mPixels.data()), 0, static_cast<std::int32_t>(mPixels.size()), 1,
+                kZeph_BGRA_32f};
     }
 };
 
@@ -115,13 +117,14 @@ Result ApplyTrackMatte(const EffectInput& inInput, Tavi::VideoFrameRef& outFrame
 
     // A frame that is larger than the sequence is centred on it. What lies outside the matte is not seen.
     const Zeph_ConstImage matte = Nilo::ReadPixels(matteFrame);
-    const Point origin{(frame->GetBounds().Width() - matte.mWidth) / 2, (frame->GetBounds().Height() - matte.mHeight) / 2};
+    const Point origin{(frame->GetBounds().Width() - matte.mWidth) / 2,
+                       (frame->GetBounds().Height() - matte.mHeight) / 2};
     const bool usesLuma = inInput.GetParameter<std::int32_t>(1) == static_cast<std::int32_t>(MatteChannel::Luma);
     PixelRow matteRow(matte.mWidth);
     return ChangeRows(frame, outFrame, [&](std::vector<Pixel>& ioRow, std::int32_t inY) {
         const bool isInside = inY >= origin.mY && inY - origin.mY < matte.mHeight;
         const Result result = isInside ? matteRow.Read(matte, inY - origin.mY) : kResultOK;
-        for (std::int32_t x = -origin.mX; Pixel& pixel : ioRow)
+        for (std::int32_t x = -origin.mX; Pixel & pixel : ioRow)
         {
             const Pixel cover = isInside && x >= 0 && x < matte.mWidth ? matteRow.mPixels[x] : Pixel();
             pixel.mAlpha *= usesLuma ? cover.GetLuma() * cover.mAlpha : cover.mAlpha;
@@ -157,8 +160,10 @@ public:
     Result RenderTransition(const Quor::TransitionRenderCall& inCall) const override
     {
         const Quor::TransitionParameters& settings = inCall.mParameters;
-        const float elapsed = static_cast<float>(inCall.mFrameIndex) / static_cast<float>(std::max(inCall.mFrameCount, 1u));
-        const float percent = std::lerp(settings.mStartPercent, settings.mEndPercent, settings.mReverse ? 1 - elapsed : elapsed);
+        const float elapsed =
+            static_cast<float>(inCall.mFrameIndex) / static_cast<float>(std::max(inCall.mFrameCount, 1u));
+        const float percent =
+            std::lerp(settings.mStartPercent, settings.mEndPercent, settings.mReverse ? 1 - elapsed : elapsed);
         const float share = std::clamp(percent * kPercent, 0.0f, 1.0f);
 
         const Result result = Zeph_CrossDissolve(Nilo::ReadPixels(inCall.mOutgoing), Nilo::ReadPixels(inCall.mIncoming),
@@ -176,15 +181,16 @@ Effect MotionEffect(const Motion& inMotion)
 {
     return {Korv::kMatchnameMotion,
             {CreatePointParameter(inMotion.mPosition), CreateParameter(inMotion.mScale),
-             CreateParameter(inMotion.mScaleWidth.value_or(inMotion.mScale)), CreateParameter<bool>(!inMotion.mScaleWidth),
-             CreateParameter(inMotion.mRotation), CreatePointParameter(inMotion.mAnchor),
-             CreateParameter(inMotion.mAntiFlicker)}};
+             CreateParameter(inMotion.mScaleWidth.value_or(inMotion.mScale)),
+             CreateParameter<bool>(!inMotion.mScaleWidth), CreateParameter(inMotion.mRotation),
+             CreatePointParameter(inMotion.mAnchor), CreateParameter(inMotion.mAntiFlicker)}};
 }
 
 Effect OpacityEffect(const Opacity& inOpacity)
 {
     return {Korv::kMatchnameOpacity,
-            {CreateParameter(inOpacity.mPercent), CreateParameter<std::int32_t>(static_cast<std::int32_t>(inOpacity.mBlendMode))}};
+            {CreateParameter(inOpacity.mPercent),
+             CreateParameter<std::int32_t>(static_cast<std::int32_t>(inOpacity.mBlendMode))}};
 }
 
 Effect ColorEffect(const ColorAdjustment& inAdjustment)

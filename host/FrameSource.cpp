@@ -15,8 +15,14 @@ class FrameSource final : public OLT::Component<FrameSource, Quor::Deprecated::I
 public:
     FrameSource(const FrameSet& inFrames, FrameReader inReader) : mFrames(inFrames), mReader(std::move(inReader)) {}
 
-    TickTime GetDuration() const override { return IsStillImage() ? kTime_Max : mFrames.mFormat.Frames(mFrames.mFrameCount); }
-    Tavi::SourceKind GetSourceKind() const override { return IsStillImage() ? Tavi::kSourceKind_Still : Tavi::kSourceKind_Moving; }
+    TickTime GetDuration() const override
+    {
+        return IsStillImage() ? kTime_Max : mFrames.mFormat.Frames(mFrames.mFrameCount);
+    }
+    Tavi::SourceKind GetSourceKind() const override
+    {
+        return IsStillImage() ? Tavi::kSourceKind_Still : Tavi::kSourceKind_Moving;
+    }
 
     FrameRate GetFrameRate() const override { return mFrames.mFormat.mFrameRate; }
     Rect GetBounds() const override { return mFrames.mFormat.GetBounds(); }
@@ -27,7 +33,10 @@ public:
     PulldownCadence GetPulldownCadence() const override { return mFrames.mCadence; }
     Guid GetModificationID() const override { return mModificationID; }
 
-    void GetPixelFormats(PixelFormatList& ioFormats) const override { ioFormats.push_back(GetDeliveredFormat(kPixelFormat_Any)); }
+    void GetPixelFormats(PixelFormatList& ioFormats) const override
+    {
+        ioFormats.push_back(GetDeliveredFormat(kPixelFormat_Any));
+    }
     void GetPassThroughPixelFormats(PixelFormatList& ioFormats) const override { GetPixelFormats(ioFormats); }
 
     Result GetFormatDescription(TickTime, Quor::SourceFrameFormat& ioFormat, const Tavi::BinaryData&) const override
@@ -77,8 +86,10 @@ public:
     Result FillVideoFrame(const Quor::SourceFillRequest& inRequest, const Tavi::VideoFrameRef& inDestination) override
     {
         Tavi::VideoFrameRef frame;
-        const Result result = GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
-        return Failed(result) ? result : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
+        const Result result =
+            GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
+        return Failed(result) ? result
+                              : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
     }
 
 private:

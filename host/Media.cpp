@@ -8,9 +8,8 @@ namespace
 {
 
 /// A medium with its one stream: all the roles that the library asks for, in one object.
-class FileMedia final
-    : public OLT::Component<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource, Quor::Deprecated::IMedia,
-                            Quor::Deprecated::IVideoStream, Quor::IStream>
+class FileMedia final : public OLT::Component<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
+                                              Quor::Deprecated::IMedia, Quor::Deprecated::IVideoStream, Quor::IStream>
 {
 public:
     FileMedia(const VideoFormat& inFormat, Quor::OnlineState inState, const Quor::VideoSourceRef& inSource,
@@ -29,7 +28,10 @@ public:
     PixelAspectRatio GetPixelAspectRatio() const override { return Formatted::GetPixelAspectRatio(); }
     FieldType GetFieldType() const override { return Formatted::GetFieldType(); }
     FrameRate GetFrameRate() const override { return Formatted::GetFrameRate(); }
-    FrameRate GetNativeFrameRate() const override { return mSource ? GetNativeRate(mSource, mSettings) : GetFrameRate(); }
+    FrameRate GetNativeFrameRate() const override
+    {
+        return mSource ? GetNativeRate(mSource, mSettings) : GetFrameRate();
+    }
 
     TickTime GetDuration() const override
     {

@@ -41,7 +41,8 @@ public:
         const Key<Value>& last = next == mKeys.begin() ? mKeys.at(0) : *std::prev(next);
         if constexpr (kInterpolates)
             if (next != mKeys.begin() && next != mKeys.end())
-                return Mix(last.mValue, next->mValue, (inTime - last.mTime).GetSeconds() / (next->mTime - last.mTime).GetSeconds());
+                return Mix(last.mValue, next->mValue,
+                           (inTime - last.mTime).GetSeconds() / (next->mTime - last.mTime).GetSeconds());
         return last.mValue;
     }
 
@@ -66,6 +67,7 @@ Animated<Value> Ramp(TickTime inStart, Value inFrom, TickTime inEnd, Value inTo)
 
 /// For every value type that a keyframe can have.
 template <class Value>
-Quor::ParameterRef CreateParameter(const Animated<Value>& inValue, Quor::ParameterType inType = Quor::kParameterType_Value);
+Quor::ParameterRef CreateParameter(const Animated<Value>& inValue,
+                                   Quor::ParameterType inType = Quor::kParameterType_Value);
 
 } // namespace Host

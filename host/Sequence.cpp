@@ -142,7 +142,8 @@ Sequence::PlacedClip Sequence::MakeClip(const TrackRef& inTrack, ClipID inID, co
         const bool exists = inOther != ownTrack && inOther >= 1 && inOther <= tracks.size();
         return exists ? Tavi::CutlistProviderRef(tracks[inOther - 1])->GetCutlist({}, true) : nullptr;
     };
-    return {inTrack, OLT::Create<ClipItem>(inID, inClip, EffectContext{.mFormat = GetFormat(), .mGetTrackCutlist = getTrackCutlist})};
+    return {inTrack, OLT::Create<ClipItem>(inID, inClip,
+                                           EffectContext{.mFormat = GetFormat(), .mGetTrackCutlist = getTrackCutlist})};
 }
 
 void Sequence::Place(const PlacedClip& inClip)

@@ -20,8 +20,8 @@ enum class PreviewGrade
 /// A stack of video tracks, and the thing to hand to Korv::IRenderFrame. Any thread may edit it while others render:
 /// a request shows the sequence as it was when the request was made. An unknown ID throws std::out_of_range; a clip
 /// without a medium, a length or a speed, or one that overlaps another, throws std::invalid_argument.
-class Sequence final : public OLT::WeakComponent<Sequence, Formatted, Tavi::IRenderableCutlistProvider, Quor::ITrackGroup,
-                                                 Quor::ITrackList, Quor::ISourceSequence>
+class Sequence final : public OLT::WeakComponent<Sequence, Formatted, Tavi::IRenderableCutlistProvider,
+                                                 Quor::ITrackGroup, Quor::ITrackList, Quor::ISourceSequence>
 {
 public:
     static SequenceRef Create(const VideoFormat& inFormat) { return OLT::Create<Sequence>(inFormat); }

@@ -5,7 +5,8 @@ namespace Host
 
 std::ptrdiff_t Track::FindClip(TickTime inTime) const
 {
-    return std::ranges::upper_bound(mClips, inTime, {}, [](const ClipItemRef& inItem) { return inItem->GetEnd(); }) - mClips.begin();
+    return std::ranges::upper_bound(mClips, inTime, {}, [](const ClipItemRef& inItem) { return inItem->GetEnd(); }) -
+           mClips.begin();
 }
 
 ClipItem* Track::GetClipAt(std::ptrdiff_t inIndex) const

@@ -30,9 +30,18 @@ public:
     bool IsHidden() const override { return mHidden; }
     std::vector<Quor::TrackItemRef> GetItems() const override { return {mClips.begin(), mClips.end()}; }
 
-    Tavi::CutlistRef GetCutlist(const OLT::ImmutableString& inName, bool) override { return mCutlists.Get(GetSelf(), inName); }
-    Tavi::CutlistRef GetCutlistWithPreviews(const OLT::ImmutableString& inName, bool inWait) override { return GetCutlist(inName, inWait); }
-    Tavi::CutlistRef GetCutlistWithFinalPreviews(const OLT::ImmutableString& inName, bool inWait) override { return GetCutlist(inName, inWait); }
+    Tavi::CutlistRef GetCutlist(const OLT::ImmutableString& inName, bool) override
+    {
+        return mCutlists.Get(GetSelf(), inName);
+    }
+    Tavi::CutlistRef GetCutlistWithPreviews(const OLT::ImmutableString& inName, bool inWait) override
+    {
+        return GetCutlist(inName, inWait);
+    }
+    Tavi::CutlistRef GetCutlistWithFinalPreviews(const OLT::ImmutableString& inName, bool inWait) override
+    {
+        return GetCutlist(inName, inWait);
+    }
 
 private:
     /// The index of the first clip that ends after the time.

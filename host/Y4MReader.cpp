@@ -67,7 +67,8 @@ PixelAspectRatio ParseAspectRatio(std::string_view inText)
 }
 
 template <class Value>
-Value ParseChoice(std::string_view inText, const std::map<std::string_view, Value>& inChoices, const std::string& inField)
+Value ParseChoice(std::string_view inText, const std::map<std::string_view, Value>& inChoices,
+                  const std::string& inField)
 {
     const auto found = inChoices.find(inText);
     if (found == inChoices.end())
@@ -89,9 +90,17 @@ void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
     else if (inTag == 'A')
         format.mPixelAspectRatio = ParseAspectRatio(inValue);
     else if (inTag == 'I')
-        format.mFieldType = ParseChoice<FieldType>(inValue, {{"p", kFieldType_Progressive}, {"?", kFieldType_Progressive}, {"t", kFieldType_UpperFirst}, {"b", kFieldType_LowerFirst}}, "interlacing");
+        format.mFieldType = ParseChoice<FieldType>(inValue,
+                                                   {{"p", kFieldType_Progressive},
+                                                    {"?", kFieldType_Progressive},
+                                                    {"t", kFieldType_UpperFirst},
+                                                    {"b", kFieldType_LowerFirst}},
+                                                   "interlacing");
     else if (inTag == 'C')
-        ioLayout.mSampling = ParseChoice<ChromaSampling>(inValue, {{"420", k420}, {"420jpeg", k420}, {"420mpeg2", k420}, {"420paldv", k420}, {"422", k422}, {"444", k444}}, "chroma format");
+        ioLayout.mSampling = ParseChoice<ChromaSampling>(
+            inValue,
+            {{"420", k420}, {"420jpeg", k420}, {"420mpeg2", k420}, {"420paldv", k420}, {"422", k422}, {"444", k444}},
+            "chroma format");
 }
 
 Y4MLayout ParseHeader(const std::string& inLine)
@@ -133,7 +142,8 @@ public:
         if (position + size > mFile.GetSize())
             return Quor::kSourceResult_FrameNotAvailable;
 
-        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size), Zeph_FreeTransientMemoryBlock);
+        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size),
+                                                           Zeph_FreeTransientMemoryBlock);
         auto* const samples = static_cast<std::uint8_t*>(block.get());
         if (!samples)
             return kResultOutOfMemory;
@@ -141,7 +151,8 @@ public:
             return Quor::kSourceResult_FrameNotAvailable;
 
         const VideoFormat& format = mLayout.mFormat;
-        const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, format.mWidth, format.mHeight, format.mPixelAspectRatio);
+        const Result result =
+            Nilo::CreateVideoFrame(outFrame, inFormat, format.mWidth, format.mHeight, format.mPixelAspectRatio);
         return Failed(result) ? result : Zeph_ConvertPlanar(AsPlanes(samples), Nilo::WritePixels(outFrame));
     }
 

@@ -22,10 +22,15 @@ std::string GetHeader(const VideoFormat& inFormat, ChromaSampling inSampling)
     constexpr const char* kSamplingNames[] = {"420jpeg", "422", "444"};
     const std::int64_t ticks = inFormat.mFrameRate.GetTicksPerFrame();
     const std::int64_t common = std::gcd(kTicksPerSecond, ticks);
-    const auto ratio = [](std::int64_t inA, std::int64_t inB) { return std::to_string(inA) + ':' + std::to_string(inB); };
-    const char interlacing = !IsInterlaced(inFormat.mFieldType) ? 'p' : inFormat.mFieldType == kFieldType_UpperFirst ? 't' : 'b';
-    return std::string(kY4MSignature) + " W" + std::to_string(inFormat.mWidth) + " H" + std::to_string(inFormat.mHeight) +
-           " F" + ratio(kTicksPerSecond / common, ticks / common) + " I" + interlacing + " A" +
+    const auto ratio = [](std::int64_t inA, std::int64_t inB) {
+        return std::to_string(inA) + ':' + std::to_string(inB);
+    };
+    const char interlacing = !IsInterlaced(inFormat.mFieldType)             ? 'p'
+                             : inFormat.mFieldType == kFieldType_UpperFirst ? 't'
+                                                                            : 'b';
+    return std::string(kY4MSignature) + " W" + std::to_string(inFormat.mWidth) + " H" +
+           std::to_string(inFormat.mHeight) + " F" + ratio(kTicksPerSecond / common, ticks / common) + " I" +
+           interlacing + " A" +
            ratio(inFormat.mPixelAspectRatio.GetNumerator(), inFormat.mPixelAspectRatio.GetDenominator()) + " C" +
            kSamplingNames[static_cast<int>(inSampling)] + '\n';
 }
@@ -63,7 +68,8 @@ void Y4MWriter::Write(const Tavi::VideoFrameRef& inFrame)
     const Y4MLayout layout{mFormat, mSampling};
     const PixelFormat format = layout.IsBT709() ? kPixelFormat_VUYA_4444_8u_709 : kPixelFormat_VUYA_4444_8u;
     Tavi::VideoFrameRef converted;
-    Check(Succeeded(Nilo::CreateVideoFrame(converted, format, mFormat.mWidth, mFormat.mHeight, mFormat.mPixelAspectRatio)) &&
+    Check(Succeeded(
+              Nilo::CreateVideoFrame(converted, format, mFormat.mWidth, mFormat.mHeight, mFormat.mPixelAspectRatio)) &&
           Succeeded(Nilo::VideoFrameManipulators::CopyFrame(inFrame, converted, kRenderQuality_High)));
 
     const Zeph_ConstImage image = Nilo::ReadPixels(converted);

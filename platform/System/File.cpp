@@ -9,7 +9,8 @@ namespace System
 {
 
 // Without O_NONBLOCK, opening a pipe would wait for a writer.
-ReadOnlyFile::ReadOnlyFile(const std::string& inPath) : mDescriptor(open(inPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+ReadOnlyFile::ReadOnlyFile(const std::string& inPath)
+    : mDescriptor(open(inPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
 {
     if (mDescriptor < 0)
         throw std::system_error(errno, std::generic_category(), inPath);
