@@ -26,8 +26,9 @@ int TileStart(int inIndex, int inTileSize)
 
 ContactSheet::ContactSheet(int inColumns, int inRows) : mColumns(inColumns)
 {
-    if (Failed(Nilo::CreateVideoFrame(mSheet, kPixelFormat_BGRA_4444_8u, TileStart(inColumns, kTileWidth), TileStart(inRows, kTileHeight),
-                                      kPixelAspectRatio_Square, Nilo::FrameFill::OpaqueBlack)))
+    if (Failed(Nilo::CreateVideoFrame(mSheet, kPixelFormat_BGRA_4444_8u, TileStart(inColumns, kTileWidth),
+                                      TileStart(inRows, kTileHeight), kPixelAspectRatio_Square,
+                                      Nilo::FrameFill::OpaqueBlack)))
         throw std::runtime_error("the contact sheet cannot be made");
 }
 
@@ -36,7 +37,8 @@ void ContactSheet::Add(const Tavi::VideoFrameRef& inFrame)
     const int left = TileStart(mCount % mColumns, kTileWidth);
     const int top = TileStart(mCount / mColumns, kTileHeight);
     const Rect tile{left, top, left + kTileWidth, top + kTileHeight};
-    if (Failed(Nilo::VideoFrameManipulators::CopyRect(inFrame, inFrame->GetBounds(), mSheet, tile, kRenderQuality_High)))
+    if (Failed(
+            Nilo::VideoFrameManipulators::CopyRect(inFrame, inFrame->GetBounds(), mSheet, tile, kRenderQuality_High)))
         throw std::runtime_error("a frame cannot be added to the contact sheet");
     ++mCount;
 }

@@ -24,7 +24,8 @@ struct Tone
 Tone Mix(Tone inA, Tone inB, double inShare)
 {
     const double share = std::clamp(inShare, 0.0, 1.0);
-    return {inA.mRed + (inB.mRed - inA.mRed) * share, inA.mGreen + (inB.mGreen - inA.mGreen) * share, inA.mBlue + (inB.mBlue - inA.mBlue) * share};
+    return {inA.mRed + (inB.mRed - inA.mRed) * share, inA.mGreen + (inB.mGreen - inA.mGreen) * share,
+            inA.mBlue + (inB.mBlue - inA.mBlue) * share};
 }
 
 /// Runs through the tones as the place goes from 0 to 1.
@@ -91,10 +92,12 @@ Tone PaintAurora(double inX, double inY, double inSeconds)
 {
     Tone tone = Gradient({{5, 8, 32}, {10, 28, 66}, {20, 74, 100}}, inY);
     const double cellX = std::floor(inX * 24), cellY = std::floor(inY * 24);
-    const double fromStar = Length(inX - (cellX + 0.1 + 0.8 * Chance(cellX, cellY)) / 24, inY - (cellY + 0.1 + 0.8 * Chance(cellY, cellX + 99)) / 24);
+    const double fromStar = Length(inX - (cellX + 0.1 + 0.8 * Chance(cellX, cellY)) / 24,
+                                   inY - (cellY + 0.1 + 0.8 * Chance(cellY, cellX + 99)) / 24);
     tone = Mix(tone, {255, 255, 255}, Cover(0.002 - fromStar) * (2 * Chance(cellX + 50, cellY) - 0.9));
 
-    const double above = 0.5 - 0.1 * inX + 0.08 * std::sin(3 * inX + inSeconds) + 0.03 * std::sin(8 * inX - 1.5 * inSeconds) - inY;
+    const double above =
+        0.5 - 0.1 * inX + 0.08 * std::sin(3 * inX + inSeconds) + 0.03 * std::sin(8 * inX - 1.5 * inSeconds) - inY;
     const double rays = 0.55 + 0.6 * Ridge(14 * inX + 2 * above + inSeconds + 9, 7);
     const double glow = std::exp(above > 0 ? -5.5 * above / rays : 28 * above);
     tone = Mix(tone, Gradient({{80, 255, 176}, {40, 190, 200}, {140, 80, 230}}, above / 0.3), 0.85 * glow * rays);
@@ -114,7 +117,8 @@ Tone PaintBall(double inX, double inY, double inSeconds)
     const double ashore = inY - 0.7 - 0.012 * std::sin(5 * inX + 2 * inSeconds);
     tone = Mix(tone, {245, 252, 250}, Cover(ashore + 0.012));
     tone = Mix(tone, Gradient({{232, 196, 140}, {252, 226, 172}}, ashore * 6), Cover(ashore));
-    tone = Mix(tone, {150, 112, 72}, (0.6 - 0.8 * height) * std::min(3 * (1 - Length(x, 6 * (inY - kGround)) / 0.19), 1.0));
+    tone = Mix(tone, {150, 112, 72},
+               (0.6 - 0.8 * height) * std::min(3 * (1 - Length(x, 6 * (inY - kGround)) / 0.19), 1.0));
 
     const double fromCentre = Length(x, y);
     if (fromCentre > kRadius + kPixel)
@@ -132,9 +136,10 @@ Tone PaintSilk(double inX, double inY, double inSeconds)
 
 Host::MediaRef Film(Tone (*inPaint)(double inX, double inY, double inSeconds))
 {
-    return Host::CreateDrawnMedia({.mFormat = kFormat, .mFrameCount = 100}, [=](int inX, int inY, std::int64_t inFrame) {
-        return ToColor(inPaint(inX * kPixel, inY * kPixel, kFormat.Frames(inFrame).GetSeconds()));
-    });
+    return Host::CreateDrawnMedia(
+        {.mFormat = kFormat, .mFrameCount = 100}, [=](int inX, int inY, std::int64_t inFrame) {
+            return ToColor(inPaint(inX * kPixel, inY * kPixel, kFormat.Frames(inFrame).GetSeconds()));
+        });
 }
 
 /// A line of capitals, each drawn with a pen through points of a grid that is 4 wide and 6 high.
@@ -179,11 +184,32 @@ private:
     static constexpr double kSpacing = 2.2;
 
     /// Pairs of digits, x then y. A space lifts the pen.
-    static constexpr std::string_view kPaths[26] = {
-        "062046 1434", "003041423303 3344453606 0006", "4130100105163645", "00304145360600", "40000646 0333", "400006 0333",
-        "41301001051636454323", "0006 4046 0343", "0006", "4045361605", "0006 400346", "000646", "0600234046", "06004640",
-        "103041453616050110", "06003041423303", "103041453616050110 2446", "06003041423303 2346", "413010010213334445361605",
-        "0040 2026", "000516364540", "002640", "0016223640", "0046 4006", "002340 2326", "00400646"};
+    static constexpr std::string_view kPaths[26] = {"062046 1434",
+                                                    "003041423303 3344453606 0006",
+                                                    "4130100105163645",
+                                                    "00304145360600",
+                                                    "40000646 0333",
+                                                    "400006 0333",
+                                                    "41301001051636454323",
+                                                    "0006 4046 0343",
+                                                    "0006",
+                                                    "4045361605",
+                                                    "0006 400346",
+                                                    "000646",
+                                                    "0600234046",
+                                                    "06004640",
+                                                    "103041453616050110",
+                                                    "06003041423303",
+                                                    "103041453616050110 2446",
+                                                    "06003041423303 2346",
+                                                    "413010010213334445361605",
+                                                    "0040 2026",
+                                                    "000516364540",
+                                                    "002640",
+                                                    "0016223640",
+                                                    "0046 4006",
+                                                    "002340 2326",
+                                                    "00400646"};
 
     double mUnit;
     double mRight = 0;

@@ -48,29 +48,46 @@ SequenceRef BuildFilm()
 {
     const MediaRef aurora = Demo::Aurora(), sunset = Demo::Sunset(), ball = Demo::Ball(), silk = Demo::Silk();
     const SequenceRef film = Sequence::Create(kFormat);
-    const TrackID base = film->AddTrack(), overlay = film->AddTrack(), matte = film->AddTrack(), text = film->AddTrack();
+    const TrackID base = film->AddTrack(), overlay = film->AddTrack(), matte = film->AddTrack(),
+                  text = film->AddTrack();
 
     film->AddClip(base, {.mMedia = aurora, .mDuration = kShot * 1.5});
     film->AddClip(overlay, {.mMedia = silk, .mDuration = kShot, .mEffects = {TrackMatteEffect(matte)}});
-    film->AddClip(matte, {.mMedia = Demo::Title("VISTREL"), .mDuration = kShot, .mMotion = Motion{.mScale = OverAShot(75.f, 105.f)}});
+    film->AddClip(
+        matte,
+        {.mMedia = Demo::Title("VISTREL"), .mDuration = kShot, .mMotion = Motion{.mScale = OverAShot(75.f, 105.f)}});
 
-    film->AddClip(base, {.mMedia = sunset, .mStart = kShot * 1.5, .mDuration = kShot * 1.5, .mInPoint = kShot, .mTransitionIn = Transition{kShot}});
+    film->AddClip(base, {.mMedia = sunset,
+                         .mStart = kShot * 1.5,
+                         .mDuration = kShot * 1.5,
+                         .mInPoint = kShot,
+                         .mTransitionIn = Transition{kShot}});
 
-    const Motion flight{.mPosition = OverAShot(Point{0.15, 0.25}, Point{0.85, 0.5}), .mScale = OverAShot(25.f, 45.f), .mRotation = OverAShot(-18.f, 16.f)};
+    const Motion flight{.mPosition = OverAShot(Point{0.15, 0.25}, Point{0.85, 0.5}),
+                        .mScale = OverAShot(25.f, 45.f),
+                        .mRotation = OverAShot(-18.f, 16.f)};
     film->AddClip(overlay, {.mMedia = ball, .mStart = kShot * 2, .mDuration = kShot, .mMotion = flight});
 
     film->AddClip(base, {.mMedia = ball, .mStart = kShot * 3, .mDuration = kShot, .mSpeed = 0.4, .mFrameBlend = true});
 
     const Effect toGrey = ColorEffect({.mContrast = OverAShot(100.f, 130.f), .mSaturation = OverAShot(100.f, 0.f)});
     film->AddClip(base, {.mMedia = sunset, .mStart = kShot * 4, .mDuration = kShot});
-    film->AddClip(overlay, {.mMedia = CreateColorMedia(kFormat, {}), .mStart = kShot * 4, .mDuration = kShot, .mIsAdjustmentLayer = true, .mEffects = {toGrey}});
+    film->AddClip(overlay, {.mMedia = CreateColorMedia(kFormat, {}),
+                            .mStart = kShot * 4,
+                            .mDuration = kShot,
+                            .mIsAdjustmentLayer = true,
+                            .mEffects = {toGrey}});
 
     const Motion arrival{.mScale = OverAShot(55.f, 90.f), .mRotation = OverAShot(-20.f, 4.f)};
     film->AddClip(base, {.mMedia = CreateColorMedia(kFormat, {30, 34, 56}), .mStart = kShot * 5, .mDuration = kShot});
-    film->AddClip(overlay, {.mMedia = Nest(BuildGrid({sunset, aurora, silk, ball})), .mStart = kShot * 5, .mDuration = kShot, .mMotion = arrival});
+    film->AddClip(overlay, {.mMedia = Nest(BuildGrid({sunset, aurora, silk, ball})),
+                            .mStart = kShot * 5,
+                            .mDuration = kShot,
+                            .mMotion = arrival});
 
     int shot = 0;
-    for (const char* caption : {"TRACK MATTE", "DISSOLVE", "PICTURE IN PICTURE", "SLOW MOTION", "ADJUSTMENT LAYER", "NESTED SEQUENCE"})
+    for (const char* caption :
+         {"TRACK MATTE", "DISSOLVE", "PICTURE IN PICTURE", "SLOW MOTION", "ADJUSTMENT LAYER", "NESTED SEQUENCE"})
         film->AddClip(text, {.mMedia = Demo::Caption(caption), .mStart = kShot * shot++, .mDuration = kShot});
     return film;
 }
@@ -81,7 +98,8 @@ class Inbox final : public OLT::WeakComponent<Inbox, Korv::IRenderFrameClient>
 public:
     std::future<Tavi::VideoFrameRef> Expect(int inNumber) { return mFrames.at(inNumber).get_future(); }
 
-    void OnRenderComplete(std::uint64_t inNumber, std::uint32_t, TickTime, Tavi::VideoFrameRef inFrame, std::int32_t) override
+    void OnRenderComplete(std::uint64_t inNumber, std::uint32_t, TickTime, Tavi::VideoFrameRef inFrame,
+                          std::int32_t) override
     {
         mFrames.at(inNumber).set_value(std::move(inFrame));
     }
@@ -113,7 +131,8 @@ void RenderFilm(const SequenceRef& inFilm, const std::function<void(int, const T
     const auto ask = [&](int inNumber) {
         frames.push_back(inbox->Expect(inNumber));
         Tavi::VideoFrameRef cached;
-        const Result result = renderer->RenderVideoSegments(kFormat.Frames(inNumber), kFormat.mFrameRate, inFilm, {kPixelFormat_BGRA_4444_8u}, false,
+        const Result result = renderer->RenderVideoSegments(kFormat.Frames(inNumber), kFormat.mFrameRate, inFilm,
+                                                            {kPixelFormat_BGRA_4444_8u}, false,
                                                             Korv::kRenderPriorityNormal, inNumber, cached, nullptr);
         // Only a request that is pending is answered through the client.
         if (result == Korv::kRenderResultSuccess)

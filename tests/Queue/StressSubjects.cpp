@@ -1,5 +1,7 @@
 #include "StressSubjects.h"
 
+#include "host/Sequence.h"
+
 #include <thread>
 
 namespace Testing
@@ -64,6 +66,38 @@ StressSubject MakeUnreliableNode(const RenderableSourceRef& inSource, const Misc
             .mIgnoresOutputSize = true};
 }
 
+/// Every layer shows the frame's number, so that no edit of the upper ones changes the picture.
+StressSubject MakeEditedSequence(const Host::MediaRef& inMedia)
+{
+    const Host::VideoFormat format{kSmallRect.mRight, kSmallRect.mBottom};
+    const Host::Clip whole{.mMedia = inMedia, .mDuration = FrameStart(kStressFrames)};
+    const auto inner = Host::Sequence::Create(format);
+    inner->AddClip(inner->AddTrack(), whole);
+    const Host::ClipID innerTop = inner->AddClip(inner->AddTrack(), whole);
+
+    const auto outer = Host::Sequence::Create(format);
+    const Host::TrackID base = outer->AddTrack(), keyed = outer->AddTrack(), matte = outer->AddTrack();
+    outer->AddClip(base, {.mMedia = Host::Nest(inner), .mDuration = whole.mDuration});
+    outer->AddClip(keyed,
+                   {.mMedia = inMedia, .mDuration = whole.mDuration, .mEffects = {Host::TrackMatteEffect(matte)}});
+    const Host::ClipID matteClip = outer->AddClip(matte, whole);
+
+    const auto edit = [=](Random& ioRandom) {
+        const auto trimAndFade = [&](Host::Clip& ioClip) {
+            ioClip.mStart = ioClip.mInPoint = FrameStart(ioRandom() % 8);
+            ioClip.mDuration = FrameStart(1 + ioRandom() % 16);
+            ioClip.mOpacity = Host::Opacity{static_cast<float>(ioRandom() % 101)};
+        };
+        if (ioRandom() % 2)
+            inner->EditClip(innerTop, trimAndFade);
+        else if (ioRandom() % 4)
+            outer->EditClip(matteClip, trimAndFade);
+        else
+            outer->SetTrackHidden(keyed, ioRandom() % 4 == 0);
+    };
+    return {.mName = "edited sequence", .mSequence = outer, .mIsRight = ShowsItsNumber, .mEdit = edit};
+}
+
 } // namespace
 
 ScriptedSourceRef MakeUnreliableReader(std::uint32_t inSeed)
@@ -79,7 +113,8 @@ RenderableSourceRef MakeSourceOf(const ScriptedSourceRef& inReader)
 
 std::vector<StressSubject> MakeStressSubjects(const ScriptedSourceRef& inReader, std::uint32_t inSeed)
 {
-    return {MakeUnreliableNode(MakeSourceOf(inReader), Mischief(~inSeed))};
+    return {MakeUnreliableNode(MakeSourceOf(inReader), Mischief(~inSeed)),
+            MakeEditedSequence(Host::CreateMedia(inReader))};
 }
 
 } // namespace Testing
