@@ -123,7 +123,7 @@ private:
 void RenderFilm(const SequenceRef& inFilm, const std::function<void(int, const Tavi::VideoFrameRef&)>& inUse)
 {
     const auto inbox = OLT::Create<Inbox>();
-    const auto renderer = OLT::CreateClassInstanceRef<Korv::IRenderFrame>(Korv::kRenderFrameClassID);
+    const Korv::RenderFrameRef renderer(new Korv::RenderFrame);
     renderer->SetOutputRect(kFormat.GetBounds(), kFormat.mPixelAspectRatio);
     renderer->SetClient(inbox);
 

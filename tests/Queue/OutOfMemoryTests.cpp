@@ -93,18 +93,18 @@ TEST_F(RunningOutOfMemory, GivesAFailureOrTheRightPictureAndSpoilsNothing)
     Nilo::SharedVideoFrameCache::Clear();
     const std::size_t held = Nilo::GetFrameMemoryInUse();
 
+    constexpr std::size_t kAmpleRoom = 32;
+
     // Half a frame more each time, so that every allocation in turn is the first to fail.
-    for (std::size_t room = 0; room < 32; ++room)
+    for (std::size_t room = 0; room <= kAmpleRoom; ++room)
         for (int frame = 0; frame < kFrames; ++frame)
         {
             SCOPED_TRACE(testing::Message() << "frame " << frame << " with room for " << room << " half frames");
             Nilo::SharedVideoFrameCache::Clear();
             Nilo::SetFrameMemoryLimit(held + room * kFormat.mWidth * kFormat.mHeight * 2);
-            if (const VideoFrameRef picture = Render(frame))
-            {
-                ASSERT_GT(room, 0u);
-                ASSERT_EQ(LargestDifference(picture, expected[frame]), 0);
-            }
+            const VideoFrameRef picture = Render(frame);
+            ASSERT_TRUE(picture ? room > 0 : room < kAmpleRoom);
+            ASSERT_TRUE(!picture || LargestDifference(picture, expected[frame]) == 0);
 
             Nilo::SetFrameMemoryLimit(Nilo::kNoFrameMemoryLimit);
             ASSERT_EQ(LargestDifference(Render(frame), expected[frame]), 0);
