@@ -2,6 +2,8 @@
 
 #include "Zeph/Zeph.h"
 
+#include <limits>
+
 namespace Zeph
 {
 
@@ -45,6 +47,19 @@ struct ColorMatrix
     constexpr float BluePerU() const { return 2 * (1 - mBlueShare); }
     constexpr float GreenPerU() const { return -BluePerU() * mBlueShare / GreenShare(); }
     constexpr float GreenPerV() const { return -RedPerV() * mRedShare / GreenShare(); }
+
+    constexpr Pixel ToRGB(const Pixel& inPixel) const
+    {
+        const auto [v, u, y, alpha] = inPixel;
+        return {y + BluePerU() * u, y + GreenPerU() * u + GreenPerV() * v, y + RedPerV() * v, alpha};
+    }
+
+    constexpr Pixel ToYUV(const Pixel& inPixel) const
+    {
+        const auto [blue, green, red, alpha] = inPixel;
+        const float y = mRedShare * red + GreenShare() * green + mBlueShare * blue;
+        return {(red - y) / RedPerV(), (blue - y) / BluePerU(), y, alpha};
+    }
 };
 
 constexpr ColorMatrix MatrixOf(Zeph_PixelFormat inFormat)
@@ -58,7 +73,48 @@ inline constexpr int kLumaRange = 219;
 inline constexpr int kChromaZero = 128;
 inline constexpr int kChromaRange = 224;
 
+/// A stored sample is mOffset + mScale × its value.
+struct Levels
+{
+    Pixel mOffset;
+    Pixel mScale;
+
+    constexpr Pixel Decode(const Pixel& inSamples) const
+    {
+        return {(inSamples.mBlue - mOffset.mBlue) / mScale.mBlue, (inSamples.mGreen - mOffset.mGreen) / mScale.mGreen,
+                (inSamples.mRed - mOffset.mRed) / mScale.mRed, (inSamples.mAlpha - mOffset.mAlpha) / mScale.mAlpha};
+    }
+
+    constexpr Pixel Encode(const Pixel& inValues) const
+    {
+        return mOffset + Pixel{mScale.mBlue * inValues.mBlue, mScale.mGreen * inValues.mGreen,
+                               mScale.mRed * inValues.mRed, mScale.mAlpha * inValues.mAlpha};
+    }
+};
+
+template <class Sample>
+constexpr Levels LevelsOf(bool inIsYUV)
+{
+    if constexpr (std::is_floating_point_v<Sample>)
+        return {{}, {1, 1, 1, 1}};
+    else
+    {
+        constexpr float kFull = std::numeric_limits<Sample>::max();
+        constexpr float kStep = (kFull + 1) / 256;
+        if (!inIsYUV)
+            return {{}, {kFull, kFull, kFull, kFull}};
+        return {Pixel{kChromaZero, kChromaZero, kLumaBlack, 0} * kStep,
+                (Pixel{kChromaRange, kChromaRange, kLumaRange, 0} * kStep).WithAlpha(kFull)};
+    }
+}
+
 inline constexpr float kDisplayGamma = 2.4f;
+
+enum class AlphaChange
+{
+    MakeOpaque,
+    Invert
+};
 
 /// Where the samples of a pair of packed pixels lie. The second luma and V come two bytes after the first and U.
 struct Packing

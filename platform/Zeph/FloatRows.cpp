@@ -14,38 +14,14 @@ namespace
 /// Weights that add up to 1 miss it by a rounding error, which must not leave a float picture translucent.
 constexpr float kNearlyOpaque = 1 - 1e-5f;
 
-/// A stored sample is mOffset + mScale × its value.
-struct Levels
-{
-    Pixel mOffset;
-    Pixel mScale;
-};
-
-template <class Sample>
-constexpr Levels LevelsOf(bool inIsYUV)
-{
-    if constexpr (std::is_floating_point_v<Sample>)
-        return {{}, {1, 1, 1, 1}};
-    else
-    {
-        constexpr float kFull = std::numeric_limits<Sample>::max();
-        constexpr float kStep = (kFull + 1) / 256;
-        if (!inIsYUV)
-            return {{}, {kFull, kFull, kFull, kFull}};
-        return {Pixel{kChromaZero, kChromaZero, kLumaBlack, 0} * kStep,
-                (Pixel{kChromaRange, kChromaRange, kLumaRange, 0} * kStep).WithAlpha(kFull)};
-    }
-}
-
 template <class Sample>
 using Samples = std::array<Sample, 4>;
 
 template <class Sample>
 Pixel Decode(const Samples<Sample>& inSamples, const Levels& inLevels)
 {
-    const auto& [offset, scale] = inLevels;
-    return {(inSamples[0] - offset.mBlue) / scale.mBlue, (inSamples[1] - offset.mGreen) / scale.mGreen,
-            (inSamples[2] - offset.mRed) / scale.mRed, (inSamples[3] - offset.mAlpha) / scale.mAlpha};
+    const auto sample = [&](int inIndex) { return static_cast<float>(inSamples[inIndex]); };
+    return inLevels.Decode({sample(0), sample(1), sample(2), sample(3)});
 }
 
 template <class Sample>
@@ -60,11 +36,8 @@ Sample Quantize(float inLevel)
 template <class Sample>
 Samples<Sample> Encode(const Pixel& inPixel, const Levels& inLevels)
 {
-    const auto& [offset, scale] = inLevels;
-    return {Quantize<Sample>(offset.mBlue + scale.mBlue * inPixel.mBlue),
-            Quantize<Sample>(offset.mGreen + scale.mGreen * inPixel.mGreen),
-            Quantize<Sample>(offset.mRed + scale.mRed * inPixel.mRed),
-            Quantize<Sample>(offset.mAlpha + scale.mAlpha * inPixel.mAlpha)};
+    const auto [first, second, third, fourth] = inLevels.Encode(inPixel);
+    return {Quantize<Sample>(first), Quantize<Sample>(second), Quantize<Sample>(third), Quantize<Sample>(fourth)};
 }
 
 template <class Sample>
@@ -123,26 +96,6 @@ void Reverse(std::span<Pixel> ioPixels)
 {
     for (Pixel& pixel : ioPixels)
         pixel = {pixel.mAlpha, pixel.mRed, pixel.mGreen, pixel.mBlue};
-}
-
-void YUVToRGB(std::span<Pixel> ioPixels, ColorMatrix inMatrix)
-{
-    for (Pixel& pixel : ioPixels)
-    {
-        const auto [v, u, y, alpha] = pixel;
-        pixel = {y + inMatrix.BluePerU() * u, y + inMatrix.GreenPerU() * u + inMatrix.GreenPerV() * v,
-                 y + inMatrix.RedPerV() * v, alpha};
-    }
-}
-
-void RGBToYUV(std::span<Pixel> ioPixels, ColorMatrix inMatrix)
-{
-    for (Pixel& pixel : ioPixels)
-    {
-        const auto [blue, green, red, alpha] = pixel;
-        const float y = inMatrix.mRedShare * red + inMatrix.GreenShare() * green + inMatrix.mBlueShare * blue;
-        pixel = {(red - y) / inMatrix.RedPerV(), (blue - y) / inMatrix.BluePerU(), y, alpha};
-    }
 }
 
 void Premultiply(std::span<Pixel> ioPixels)
@@ -207,7 +160,8 @@ void ReadRow(const Zeph_ConstImage& inImage, std::int32_t inX, std::int32_t inY,
     if (format & kZeph_Reversed)
         Reverse(outPixels);
     if (isYUV)
-        YUVToRGB(outPixels, MatrixOf(format));
+        for (Pixel& pixel : outPixels)
+            pixel = MatrixOf(format).ToRGB(pixel);
     ChangeSpace(outPixels, WorkingSpace::Of(format), inSpace);
 }
 
@@ -220,7 +174,8 @@ void WriteRow(const Zeph_Image& inImage, std::int32_t inX, std::int32_t inY, Wor
         pixel.mAlpha = pixel.mAlpha >= kNearlyOpaque ? 1 : pixel.mAlpha;
     ChangeSpace(ioPixels, inSpace, WorkingSpace::Of(format));
     if (isYUV)
-        RGBToYUV(ioPixels, MatrixOf(format));
+        for (Pixel& pixel : ioPixels)
+            pixel = MatrixOf(format).ToYUV(pixel);
     if (format & kZeph_Reversed)
         Reverse(ioPixels);
 

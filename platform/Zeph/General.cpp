@@ -141,10 +141,11 @@ bool IsAlphaInUse(const Zeph_ConstImage& inImage)
     return false;
 }
 
-void SubtractAlpha(const Zeph_Image& inImage, float inShare)
+void ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
 {
-    ChangePixels(inImage, inImage, StraightSpaceOf(inImage.mFormat),
-                 [=](const Pixel& inPixel) { return inPixel.WithAlpha(1 - inShare * inPixel.mAlpha); });
+    ChangePixels(inImage, inImage, StraightSpaceOf(inImage.mFormat), [=](const Pixel& inPixel) {
+        return inPixel.WithAlpha(inChange == AlphaChange::Invert ? 1 - inPixel.mAlpha : 1);
+    });
 }
 
 } // namespace Zeph::General

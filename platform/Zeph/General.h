@@ -16,10 +16,7 @@ void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
 void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte);
 bool IsAlphaInUse(const Zeph_ConstImage& inImage);
-
-/// Alpha becomes 1 less inShare of itself: 0 makes it opaque, and 1 inverts it.
-void SubtractAlpha(const Zeph_Image& inImage, float inShare);
-
+void ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);
 void Draw(const Shift& inShift, float inOpacity, BlendMode inMode);
 void Draw(const Warp& inWarp, float inOpacity, BlendMode inMode);
 

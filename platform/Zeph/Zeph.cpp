@@ -1,6 +1,7 @@
 #include "Zeph/Zeph.h"
 
 #include "Zeph/General.h"
+#include "Zeph/Vector.h"
 
 #include <algorithm>
 #include <bit>
@@ -49,13 +50,31 @@ Result Run(bool inArgumentsAreValid, Work inWork)
     }
 }
 
+void Copy(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    const std::ptrdiff_t size = Zeph_BytesOfPixels(inSource.mFormat, inSource.mWidth);
+    if (inSource.mRowBytes == size && inDestination.mRowBytes == size)
+        std::memmove(inDestination.mBase, inSource.mBase, size * inSource.mHeight);
+    else
+        for (std::int32_t row = 0; row < inSource.mHeight; ++row)
+            std::memmove(inDestination.mBase + row * inDestination.mRowBytes, inSource.mBase + row * inSource.mRowBytes,
+                         size);
+}
+
 void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 {
-    if (inSource.mFormat != inDestination.mFormat)
-        return General::Convert(inSource, inDestination);
-    for (std::int32_t row = 0; row < inSource.mHeight; ++row)
-        std::memmove(inDestination.mBase + row * inDestination.mRowBytes, inSource.mBase + row * inSource.mRowBytes,
-                     Zeph_BytesOfPixels(inSource.mFormat, inSource.mWidth));
+    if (inSource.mFormat == inDestination.mFormat)
+        Copy(inSource, inDestination);
+    else if (!Vector::Convert(inSource, inDestination))
+        General::Convert(inSource, inDestination);
+}
+
+Result ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
+{
+    return Run(IsValid(inImage), [&] {
+        if (!(inImage.mFormat & kZeph_Packed) && !Vector::ChangeAlpha(inImage, inChange))
+            General::ChangeAlpha(inImage, inChange);
+    });
 }
 
 void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
@@ -63,7 +82,7 @@ void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Fil
 {
     if (inAcross.Divides(1) && inDown.Divides(1))
         Convert(inSource, inDestination);
-    else
+    else if (!Vector::Resample(inSource, inAcross, inDown, inDestination))
         General::Resample(inSource, inAcross, inDown, inDestination);
 }
 
@@ -100,8 +119,10 @@ Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& in
     const bool hasPlanes = inSource.mY && inSource.mCb && inSource.mCr;
     const bool hasKnownSampling = ((inSource.mChromaShiftX | inSource.mChromaShiftY) & ~1) == 0;
     const bool fits = inSource.mWidth == inDestination.mWidth && inSource.mHeight == inDestination.mHeight;
-    return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination),
-               [&] { General::ConvertPlanar(inSource, inDestination); });
+    return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination), [&] {
+        if (!Vector::ConvertPlanar(inSource, inDestination))
+            General::ConvertPlanar(inSource, inDestination);
+    });
 }
 
 Result Zeph_ScaleConvert(const Zeph_ConstImage& inSource, Field inSourceField, const Zeph_Image& inDestination,
@@ -182,8 +203,10 @@ Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph
         return IsValid(inSource.mImage) && std::isfinite(inSource.mWeight) &&
                inSource.mImage.mWidth >= inDestination.mWidth && inSource.mImage.mHeight >= inDestination.mHeight;
     };
-    return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable),
-               [&] { General::Accumulate(inSources, inDestination); });
+    return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable), [&] {
+        if (!Vector::Accumulate(inSources, inDestination))
+            General::Accumulate(inSources, inDestination);
+    });
 }
 
 Result Zeph_CompositeToBlack(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity,
@@ -191,7 +214,8 @@ Result Zeph_CompositeToBlack(const Zeph_ConstImage& inSource, const Zeph_Image& 
 {
     return Run(AreOfOneSize(inSource, inDestination) && !std::isnan(inOpacity), [&] {
         const float opacity = std::clamp(inOpacity, 0.0f, 1.0f);
-        General::Flatten(inSource, inDestination, opacity);
+        if (!Vector::Flatten(inSource, inDestination, opacity))
+            General::Flatten(inSource, inDestination, opacity);
     });
 }
 
@@ -213,23 +237,18 @@ bool Zeph_IsAlphaInUse(const Zeph_ConstImage& inImage)
 {
     if (!IsValid(inImage) || inImage.mFormat & kZeph_Packed)
         return false;
-    return General::IsAlphaInUse(inImage);
+    const std::optional<bool> answer = Vector::IsAlphaInUse(inImage);
+    return answer ? *answer : General::IsAlphaInUse(inImage);
 }
 
 Result Zeph_MakeAlphaOpaque(const Zeph_Image& inImage)
 {
-    return Run(IsValid(inImage), [&] {
-        if (Zeph_IsAlphaInUse(inImage))
-            General::SubtractAlpha(inImage, 0);
-    });
+    return ChangeAlpha(inImage, AlphaChange::MakeOpaque);
 }
 
 Result Zeph_InvertAlpha(const Zeph_Image& inImage)
 {
-    return Run(IsValid(inImage), [&] {
-        if (!(inImage.mFormat & kZeph_Packed))
-            General::SubtractAlpha(inImage, 1);
-    });
+    return ChangeAlpha(inImage, AlphaChange::Invert);
 }
 
 Result Zeph_Motion(const Zeph_Layer& inLayer)
@@ -244,7 +263,8 @@ Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
         const Placement placement = PlaceLayer(inLayer);
         const auto draw = [&](const auto& inPart) {
             const float opacity = std::min(inLayer.mOpacity, 1.0f);
-            General::Draw(inPart, opacity, inMode);
+            if (!Vector::Draw(inPart, opacity, inMode))
+                General::Draw(inPart, opacity, inMode);
         };
         if (placement.mShift)
             draw(*placement.mShift);

@@ -1,0 +1,177 @@
+// Part of RowKernels.cpp: weighted sums of pixels, across rows, along a row, and at any place of an image.
+
+HWY_INLINE Pixels SumRows(std::span<const WeightedRow> inRows, std::ptrdiff_t inX, std::ptrdiff_t inCount)
+{
+    PixelSum sum;
+    for (const WeightedRow& row : inRows)
+        sum.Add(LoadPixels(row.mPixels, inX, inCount), All(row.mWeight));
+    return sum.Get();
+}
+
+void MixRows(std::span<const WeightedRow> inRows, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    const bool isDissolve = inRows.size() == 2 && inRows[0].mWeight + inRows[1].mWeight > 0.9999f;
+    if (!isDissolve)
+        return ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+            StorePixels(SumRows(inRows, inX, inSome), outRow, inX, inSome);
+        });
+
+    const WeightedRow rowA = inRows[0];
+    const WeightedRow rowB = inRows[1];
+    const Shorts share = ToShares(All(std::min(rowB.mWeight, 1.0f)));
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        const Pixels a = LoadPixels(rowA.mPixels, inX, inSome);
+        const Pixels b = LoadPixels(rowB.mPixels, inX, inSome);
+        StorePixels(AreOpaque(a & b) ? Interpolate(a, b, share) : SumRows(inRows, inX, inSome), outRow, inX, inSome);
+    });
+}
+
+/// Pairs of neighbours, pulled apart.
+struct Neighbours
+{
+    Pixels mLeft;
+    Pixels mRight;
+};
+
+HWY_INLINE Neighbours Separate(Pixels inFirstPairs, Pixels inSecondPairs)
+{
+    return {ConcatEven(kPixels, inSecondPairs, inFirstPairs), ConcatOdd(kPixels, inSecondPairs, inFirstPairs)};
+}
+
+void HalveRows(const std::uint8_t* inUpper, const std::uint8_t* inLower, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        const auto load = [&](const std::uint8_t* inRow) {
+            return Separate(LoadPixels(inRow, 2 * inX, 2 * inSome),
+                            2 * inSome > kLanes ? LoadPixels(inRow, 2 * inX + kLanes, 2 * inSome - kLanes) : Bits(0));
+        };
+        const auto [a, b] = load(inUpper);
+        const auto [c, d] = load(inLower);
+        if (AreOpaque(a & b & c & d))
+        {
+            const Shorts half = Set(kShorts, 2);
+            const Shorts even = EvenBytes(a) + EvenBytes(b) + EvenBytes(c) + EvenBytes(d) + half;
+            const Shorts odd = OddBytes(a) + OddBytes(b) + OddBytes(c) + OddBytes(d) + half;
+            return StorePixels(FromBytes(ShiftRight<2>(even), ShiftRight<2>(odd)), outRow, inX, inSome);
+        }
+        PixelSum sum;
+        for (const Pixels& pixels : {a, b, c, d})
+            sum.Add(pixels, All(0.25f));
+        StorePixels(sum.Get(), outRow, inX, inSome);
+    });
+}
+
+void FilterRow(const std::uint8_t* inSource, const Filter& inFilter, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    static_assert(2 * kLanes <= kFilterOverread);
+    const std::int32_t* const firstInputs = inFilter.GetFirstInputs();
+    const float* const weights = inFilter.GetWeights(0);
+    const std::int32_t tapCount = inFilter.GetTapCount();
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        const std::int32_t start = firstInputs[inX];
+        const Ints distances = Max(LoadSome(kInts, firstInputs + inX, inSome) - Set(kInts, start), Zero(kInts));
+
+        // Picking from two vectors costs far less than a gather, and reaches down to half size.
+        const bool isWithinReach = firstInputs[inX + inSome - 1] - start < 2 * kLanes;
+        const auto picks = IndicesFromVec(kPixels, distances & Set(kInts, kLanes - 1));
+        const auto isInFirst = RebindMask(kPixels, distances < Set(kInts, kLanes));
+        PixelSum sum;
+        for (std::int32_t tap = 0; tap < tapCount; ++tap)
+        {
+            const std::uint8_t* const from = inSource + (start + tap) * kPixelBytes;
+            const Pixels pixels = isWithinReach
+                                      ? IfThenElse(isInFirst, TableLookupLanes(LoadPixels(from, 0, kLanes), picks),
+                                                   TableLookupLanes(LoadPixels(from, kLanes, kLanes), picks))
+                                      : GatherIndex(kPixels, reinterpret_cast<const std::uint32_t*>(from), distances);
+            sum.Add(pixels, LoadSome(kFloats, weights + tap * inCount + inX, inSome));
+        }
+        StorePixels(sum.Get(), outRow, inX, inSome);
+    });
+}
+
+/// A place between two of a row's or a column's pixels.
+struct Between
+{
+    Ints mFirst;
+    Floats mShareOfSecond;
+};
+
+HWY_INLINE Between Locate(Floats inPlace, std::int32_t inSize)
+{
+    const Floats place = Clamp(inPlace, All(0), All(inSize - 1));
+    const Floats first = Min(Floor(place), All(inSize - 2));
+    return {BitCast(kInts, ToLevels(first)), place - first};
+}
+
+HWY_INLINE Floats Along(const Ramp& inRamp, std::ptrdiff_t inX)
+{
+    return MulAdd(Iota(kFloats, 0) + All(inX), All(inRamp.mStep), All(inRamp.mStart));
+}
+
+/// The four source pixels around each of a stretch of places.
+struct Surroundings
+{
+    static constexpr std::ptrdiff_t kCapacity = 256;
+
+    alignas(64) std::int32_t mOffsets[kCapacity];
+    alignas(64) float mRightShares[kCapacity];
+    alignas(64) float mLowerShares[kCapacity];
+    alignas(64) std::uint64_t mUpperPairs[kCapacity];
+    alignas(64) std::uint64_t mLowerPairs[kCapacity];
+};
+
+/// Plain loads in a pass of their own are several times as fast as the processors' gathers.
+void Fetch(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::ptrdiff_t inStart, std::ptrdiff_t inCount,
+           Surroundings& outPixels)
+{
+    const std::uint8_t* const top = inSource.Row(0);
+    const auto rowStep = static_cast<std::int32_t>(inSource.Row(1) - top);
+    const std::ptrdiff_t count = hwy::RoundUpTo(inCount, kLanes);
+    for (std::ptrdiff_t i = 0; i < count; i += kLanes)
+    {
+        const auto [x, right] = Locate(Along(inRun.mU, inStart + i), inSource.mWidth);
+        const auto [y, lower] = Locate(Along(inRun.mV, inStart + i), inSource.mHeight);
+        Store(y * Set(kInts, rowStep) + x * Set(kInts, kPixelBytes), kInts, outPixels.mOffsets + i);
+        Store(right, kFloats, outPixels.mRightShares + i);
+        Store(lower, kFloats, outPixels.mLowerShares + i);
+    }
+#pragma GCC unroll 4
+    for (std::ptrdiff_t i = 0; i < count; ++i)
+    {
+        const std::uint8_t* const upper = top + outPixels.mOffsets[i];
+        std::memcpy(&outPixels.mUpperPairs[i], upper, 2 * kPixelBytes);
+        std::memcpy(&outPixels.mLowerPairs[i], upper + rowStep, 2 * kPixelBytes);
+    }
+}
+
+HWY_INLINE Floats Coverage(const WarpRun& inRun, std::ptrdiff_t inX)
+{
+    const auto inside = [&](int inEdge) { return Min(Along(inRun.mInside[inEdge], inX), All(1)); };
+    return Max(inside(0) + inside(1) - All(1), All(0)) * Max(inside(2) + inside(3) - All(1), All(0));
+}
+
+HWY_INLINE void AddPairs(const std::uint64_t* inPairs, Floats inWeight, Floats inRightShare, PixelSum& ioSum)
+{
+    const auto [left, right] =
+        Separate(BitCast(kPixels, Load(kPairs, inPairs)), BitCast(kPixels, Load(kPairs, inPairs + kLanes / 2)));
+    ioSum.Add(left, NegMulAdd(inWeight, inRightShare, inWeight));
+    ioSum.Add(right, inWeight * inRightShare);
+}
+
+void SampleRow(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    Surroundings around;
+    for (std::ptrdiff_t start = 0; start < inCount; start += Surroundings::kCapacity)
+    {
+        const std::ptrdiff_t count = std::min(inCount - start, Surroundings::kCapacity);
+        Fetch(inSource, inRun, start, count, around);
+        ForEachVector(count, [=, &around](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+            const Floats right = Load(kFloats, around.mRightShares + inX);
+            const Floats lower = Load(kFloats, around.mLowerShares + inX);
+            PixelSum sum;
+            AddPairs(around.mUpperPairs + inX, All(1) - lower, right, sum);
+            AddPairs(around.mLowerPairs + inX, lower, right, sum);
+            StorePixels(sum.Get(Coverage(inRun, start + inX)), outRow, start + inX, inSome);
+        });
+    }
+}

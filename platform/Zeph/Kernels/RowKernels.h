@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Zeph/Color.h"
+#include "Zeph/Filter.h"
+#include "Zeph/Placement.h"
+#include "Zeph/Planar.h"
+
+namespace Zeph
+{
+
+/// An 8-bit pixel with straight alpha in its highest byte. Rows of them need no alignment, so they go by their bytes.
+inline constexpr std::ptrdiff_t kPixelBytes = 4;
+inline constexpr std::uint32_t kOpaqueAlpha = 0xFF000000;
+
+/// For each colour byte of the result: the factors of the three colour bytes of the source, then a constant.
+using ColorTransform = std::array<std::array<float, 4>, 3>;
+
+struct RowConversion
+{
+    Zeph_PixelFormat mFrom;
+    Zeph_PixelFormat mTo; ///< Rows of a packed format have an even count.
+    ColorTransform mTransform;
+};
+
+struct WeightedRow
+{
+    const std::uint8_t* mPixels;
+    float mWeight;
+};
+
+/// How many pixels past its end the row given to mFilter must be readable.
+inline constexpr std::ptrdiff_t kFilterOverread = 32;
+
+inline constexpr std::int32_t kMaxSampledSide = 65535;
+
+/// The loops over one row of 8-bit pixels, in the best instructions that the processor has. The last argument is the
+/// count of pixels written. Where pixels map one to one, the result may replace a source.
+struct RowKernels
+{
+    using In = const std::uint8_t*;
+    using Out = std::uint8_t*;
+
+    void (*mConvert)(In inSource, const RowConversion& inConversion, Out outRow, std::ptrdiff_t inCount);
+    void (*mConvertPlanar)(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
+                           Out outRow, std::ptrdiff_t inCount);
+
+    /// The weights are positive and add up to no more than 1.
+    void (*mMix)(std::span<const WeightedRow> inRows, Out outRow, std::ptrdiff_t inCount);
+    void (*mHalve)(In inUpper, In inLower, Out outRow, std::ptrdiff_t inCount);
+    void (*mFilter)(In inSource, const Filter& inFilter, Out outRow, std::ptrdiff_t inCount);
+
+    /// The source has sides from 2 to kMaxSampledSide, and is smaller than 2 GiB.
+    void (*mSample)(const Zeph_ConstImage& inSource, const WarpRun& inRun, Out outRow, std::ptrdiff_t inCount);
+
+    /// Gives the RGB colours that, laid over the lower row, make the blend.
+    void (*mBlend)(In inAbove, In inBelow, BlendMode inMode, Out outRow, std::ptrdiff_t inCount);
+    void (*mOver)(In inAbove, float inOpacity, Out ioBelow, std::ptrdiff_t inCount);
+    void (*mFlatten)(In inSource, float inOpacity, std::uint32_t inBlack, Out outRow, std::ptrdiff_t inCount);
+
+    /// Sets some bits of every pixel, then flips some.
+    void (*mChangeBits)(std::uint32_t inSet, std::uint32_t inFlip, Out ioRow, std::ptrdiff_t inCount);
+
+    /// The bits that all the pixels have.
+    std::uint32_t (*mCommonBits)(In inSource, std::ptrdiff_t inCount);
+};
+
+/// Null on a processor without suitable vectors.
+const RowKernels* GetRowKernels();
+
+} // namespace Zeph

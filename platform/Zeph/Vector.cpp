@@ -1,0 +1,302 @@
+#include "Zeph/Vector.h"
+
+#include "Zeph/Kernels/RowKernels.h"
+#include "Zeph/PixelMemory.h"
+
+#include <limits>
+#include <ranges>
+
+namespace Zeph::Vector
+{
+namespace
+{
+
+constexpr Zeph_PixelFormat kColorBits = kZeph_YUV | kZeph_BT709;
+
+/// BGRA or VUYA, whichever holds the format's colours. The kernels mix pixels in these alone.
+constexpr Zeph_PixelFormat MixingFormatOf(Zeph_PixelFormat inFormat)
+{
+    return kZeph_BGRA_8u | (inFormat & kColorBits);
+}
+
+bool CanMix(Zeph_PixelFormat inFormat)
+{
+    return inFormat == MixingFormatOf(inFormat) && GetRowKernels();
+}
+
+bool CanRead(Zeph_PixelFormat inFormat)
+{
+    const Zeph_PixelFormat layout = inFormat & ~(kColorBits | kZeph_Reversed);
+    return (layout == kZeph_BGRA_8u || layout == kZeph_UYVY || layout == kZeph_YUYV) && GetRowKernels();
+}
+
+bool CanWrite(const Zeph_Image& inImage)
+{
+    return CanRead(inImage.mFormat) && !(inImage.mFormat & kZeph_Packed && inImage.mWidth % 2 != 0);
+}
+
+/// In the order of memory, which the processor reads ahead in.
+auto RowsOf(const Zeph_ConstImage& inImage)
+{
+    const std::int32_t last = Zeph_IsOriginBottomLeft(inImage.mFormat) ? inImage.mHeight - 1 : 0;
+    return std::views::iota(0, inImage.mHeight) |
+           std::views::transform([=](std::int32_t inRow) { return std::abs(last - inRow); });
+}
+
+/// Both steps are affine, so black and one step along each channel tell all about them.
+RowConversion MakeConversion(Zeph_PixelFormat inFrom, Zeph_PixelFormat inTo)
+{
+    const auto convert = [=](const Pixel& inLevels) {
+        if ((inFrom & kColorBits) == (inTo & kColorBits))
+            return inLevels;
+        Pixel pixel = LevelsOf<std::uint8_t>(inFrom & kZeph_YUV).Decode(inLevels);
+        pixel = inFrom & kZeph_YUV ? MatrixOf(inFrom).ToRGB(pixel) : pixel;
+        pixel = inTo & kZeph_YUV ? MatrixOf(inTo).ToYUV(pixel) : pixel;
+        return LevelsOf<std::uint8_t>(inTo & kZeph_YUV).Encode(pixel);
+    };
+    const Pixel origin = convert({});
+    const auto slope = [&](const Pixel& inStep) { return (convert(inStep * 256) + origin * -1) * (1.0f / 256); };
+    const Pixel first = slope({1, 0, 0});
+    const Pixel second = slope({0, 1, 0});
+    const Pixel third = slope({0, 0, 1});
+    const auto factors = [&](float Pixel::*inChannel) {
+        return std::array{first.*inChannel, second.*inChannel, third.*inChannel, origin.*inChannel};
+    };
+    return {inFrom, inTo, {factors(&Pixel::mBlue), factors(&Pixel::mGreen), factors(&Pixel::mRed)}};
+}
+
+using Row = std::vector<std::uint8_t>;
+
+/// Gives the rows of an image in a mixing format: where they lie, or else converted.
+class RowReader
+{
+public:
+    RowReader(const Zeph_ConstImage& inImage, Zeph_PixelFormat inFormat)
+        : mImage(inImage), mConversion(MakeConversion(inImage.mFormat, inFormat)),
+          mConverted(inImage.mFormat == inFormat ? 0 : inImage.mWidth * kPixelBytes)
+    {
+    }
+
+    const std::uint8_t* Read(std::int32_t inY)
+    {
+        if (mConverted.empty())
+            return mImage.Row(inY);
+        GetRowKernels()->mConvert(mImage.Row(inY), mConversion, mConverted.data(), mImage.mWidth);
+        return mConverted.data();
+    }
+
+private:
+    Zeph_ConstImage mImage;
+    RowConversion mConversion;
+    Row mConverted;
+};
+
+/// Has inMakeRow(y, row) make each row in a mixing format: in place, or else to be converted.
+template <class MakeRow>
+void WriteRows(const Zeph_Image& inImage, Zeph_PixelFormat inFormat, MakeRow inMakeRow)
+{
+    const RowConversion conversion = MakeConversion(inFormat, inImage.mFormat);
+    Row made(inImage.mFormat == inFormat ? 0 : inImage.mWidth * kPixelBytes);
+    for (const std::int32_t y : RowsOf(inImage))
+    {
+        inMakeRow(y, made.empty() ? inImage.Row(y) : made.data());
+        if (!made.empty())
+            GetRowKernels()->mConvert(made.data(), conversion, inImage.Row(y), inImage.mWidth);
+    }
+}
+
+/// Lays runs of a layer's pixels on the destination.
+class Painter
+{
+public:
+    static bool CanPaint(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, BlendMode inMode)
+    {
+        const bool needsRGB = inMode != kBlendMode_Normal;
+        return CanRead(inSource.mFormat) && CanMix(inDestination.mFormat) &&
+               !(needsRGB && inDestination.mFormat & kZeph_YUV);
+    }
+
+    Painter(const Zeph_Image& inDestination, float inOpacity, BlendMode inMode)
+        : mDestination(inDestination), mOpacity(inOpacity), mMode(inMode), mBlended(inDestination.mWidth * kPixelBytes)
+    {
+    }
+
+    void Paint(std::int32_t inX, std::int32_t inY, const std::uint8_t* inLayer, std::int32_t inCount)
+    {
+        std::uint8_t* const below = mDestination.Row(inY) + inX * kPixelBytes;
+        if (mMode != kBlendMode_Normal)
+        {
+            GetRowKernels()->mBlend(inLayer, below, mMode, mBlended.data(), inCount);
+            inLayer = mBlended.data();
+        }
+        GetRowKernels()->mOver(inLayer, mOpacity, below, inCount);
+    }
+
+private:
+    Zeph_Image mDestination;
+    float mOpacity;
+    BlendMode mMode;
+    Row mBlended;
+};
+
+std::uint32_t AlphaBitsOf(Zeph_PixelFormat inFormat)
+{
+    return inFormat & kZeph_Reversed ? 0xFF : kOpaqueAlpha;
+}
+
+} // namespace
+
+bool Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    if (!CanRead(inSource.mFormat) || !CanWrite(inDestination))
+        return false;
+    const RowConversion conversion = MakeConversion(inSource.mFormat, inDestination.mFormat);
+    for (const std::int32_t y : RowsOf(inSource))
+        GetRowKernels()->mConvert(inSource.Row(y), conversion, inDestination.Row(y), inDestination.mWidth);
+    return true;
+}
+
+bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
+{
+    if (!CanWrite(inDestination))
+        return false;
+    const RowConversion conversion = MakeConversion(InterleavedFormatOf(inSource), inDestination.mFormat);
+    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
+        GetRowKernels()->mConvertPlanar(GetPlanarRow(inSource, y), inSource.mChromaShiftX != 0, conversion,
+                                        inDestination.Row(y), inDestination.mWidth);
+    return true;
+}
+
+bool Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
+              const Zeph_Image& inDestination)
+{
+    if (!CanRead(inSource.mFormat) || !CanWrite(inDestination))
+        return false;
+    const RowKernels& kernels = *GetRowKernels();
+    const Zeph_PixelFormat format = MixingFormatOf(inSource.mFormat);
+    if (inAcross.Divides(2) && inDown.Divides(2))
+    {
+        RowReader upper(inSource, format);
+        RowReader lower(inSource, format);
+        WriteRows(inDestination, format, [&](std::int32_t inY, std::uint8_t* outRow) {
+            kernels.mHalve(upper.Read(2 * inY), lower.Read(2 * inY + 1), outRow, inDestination.mWidth);
+        });
+        return true;
+    }
+
+    std::vector readers(inDown.GetTapCount(), RowReader(inSource, format));
+    std::vector<WeightedRow> rows;
+    Row mixed((inSource.mWidth + kFilterOverread) * kPixelBytes);
+    WriteRows(inDestination, format, [&](std::int32_t inY, std::uint8_t* outRow) {
+        rows.clear();
+        for (std::int32_t tap = 0; tap < inDown.GetTapCount(); ++tap)
+            if (const float weight = inDown.GetWeights(tap)[inY]; weight > 0)
+                rows.push_back({readers[tap].Read(inDown.GetFirstInputs()[inY] + tap), weight});
+        kernels.mMix(rows, inAcross.Divides(1) ? outRow : mixed.data(), inSource.mWidth);
+        if (!inAcross.Divides(1))
+            kernels.mFilter(mixed.data(), inAcross, outRow, inDestination.mWidth);
+    });
+    return true;
+}
+
+bool Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination)
+{
+    constexpr double kMostTotalWeight = 1.0001;
+    const Zeph_PixelFormat format = MixingFormatOf(inDestination.mFormat);
+    std::vector<RowReader> readers;
+    std::vector<WeightedRow> rows;
+    double totalWeight = 0;
+    for (const auto& [image, weight] : inSources)
+    {
+        totalWeight += weight;
+        if (!CanRead(image.mFormat) || !CanWrite(inDestination) || weight < 0 || totalWeight > kMostTotalWeight)
+            return false;
+        readers.emplace_back(image, format);
+        rows.push_back({nullptr, static_cast<float>(weight)});
+    }
+    WriteRows(inDestination, format, [&](std::int32_t inY, std::uint8_t* outRow) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i].mPixels = readers[i].Read(inY);
+        GetRowKernels()->mMix(rows, outRow, inDestination.mWidth);
+    });
+    return true;
+}
+
+bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity)
+{
+    if (!CanRead(inSource.mFormat) || !CanWrite(inDestination))
+        return false;
+    const Zeph_PixelFormat format = MixingFormatOf(inSource.mFormat);
+    const std::uint32_t black = format & kZeph_YUV ? kLumaBlack << 16 | kChromaZero << 8 | kChromaZero : 0;
+    RowReader reader(inSource, format);
+    WriteRows(inDestination, format, [&](std::int32_t inY, std::uint8_t* outRow) {
+        GetRowKernels()->mFlatten(reader.Read(inY), inOpacity, black, outRow, inDestination.mWidth);
+    });
+    return true;
+}
+
+std::optional<bool> IsAlphaInUse(const Zeph_ConstImage& inImage)
+{
+    if (!CanMix(inImage.mFormat & ~kZeph_Reversed))
+        return std::nullopt;
+    return std::ranges::any_of(RowsOf(inImage), [&](std::int32_t inY) {
+        return (~GetRowKernels()->mCommonBits(inImage.Row(inY), inImage.mWidth) & AlphaBitsOf(inImage.mFormat)) != 0;
+    });
+}
+
+bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
+{
+    if (!CanMix(inImage.mFormat & ~kZeph_Reversed))
+        return false;
+    const std::uint32_t alpha = AlphaBitsOf(inImage.mFormat);
+    const std::uint32_t flipped = inChange == AlphaChange::Invert ? alpha : 0;
+    for (const std::int32_t y : RowsOf(inImage))
+        GetRowKernels()->mChangeBits(alpha ^ flipped, flipped, inImage.Row(y), inImage.mWidth);
+    return true;
+}
+
+bool Draw(const Shift& inShift, float inOpacity, BlendMode inMode)
+{
+    const auto& [source, destination, offset, area, rowStep] = inShift;
+    if (!Painter::CanPaint(source, destination, inMode))
+        return false;
+    Painter painter(destination, inOpacity, inMode);
+    RowReader reader(source, destination.mFormat);
+    for (std::int32_t y = area.mBottom - 1 - (area.Height() - 1) % rowStep; y >= area.mTop; y -= rowStep)
+        painter.Paint(area.mLeft, y, reader.Read(y - offset.mY) + (area.mLeft - offset.mX) * kPixelBytes, area.Width());
+    return true;
+}
+
+bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
+{
+    const Zeph_Image& destination = inWarp.mDestination;
+    Zeph_ConstImage source = inWarp.mSource;
+    const std::ptrdiff_t mostRowBytes =
+        std::max<std::ptrdiff_t>(std::abs(source.mRowBytes), AlignedRowBytes(kZeph_BGRA_8u, source.mWidth));
+    if (!Painter::CanPaint(source, destination, inMode) || inWarp.mAntiFlicker > 0 ||
+        std::min(inWarp.GetReducedWidth(), inWarp.GetReducedHeight()) < 2 ||
+        std::max(source.mWidth, source.mHeight) > kMaxSampledSide ||
+        mostRowBytes * source.mHeight > std::numeric_limits<std::int32_t>::max())
+        return false;
+
+    std::optional<OwnedImage> prepared;
+    if (inWarp.mReductionX > 1 || inWarp.mReductionY > 1 || source.mFormat != destination.mFormat)
+    {
+        prepared.emplace(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(), destination.mFormat);
+        Resample(source, Filter::Reduction(source.mWidth, inWarp.mReductionX),
+                 Filter::Reduction(source.mHeight, inWarp.mReductionY), prepared->Get());
+        source = prepared->Get();
+    }
+
+    Painter painter(destination, inOpacity, inMode);
+    Row layer(destination.mWidth * kPixelBytes);
+    for (const std::int32_t y : RowsOf(destination))
+    {
+        const WarpRun run = inWarp.GetRun(y);
+        GetRowKernels()->mSample(source, run, layer.data(), run.mCount);
+        painter.Paint(run.mLeft, y, layer.data(), run.mCount);
+    }
+    return true;
+}
+
+} // namespace Zeph::Vector

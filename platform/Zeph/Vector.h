@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Zeph/Filter.h"
+#include "Zeph/Placement.h"
+
+/// The routines of General.h for 8-bit formats, with vector instructions. Each answers false, having written nothing,
+/// when the work is not of a kind that it knows.
+namespace Zeph::Vector
+{
+
+bool Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination);
+bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
+bool Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
+              const Zeph_Image& inDestination);
+bool Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
+bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
+std::optional<bool> IsAlphaInUse(const Zeph_ConstImage& inImage);
+bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);
+bool Draw(const Shift& inShift, float inOpacity, BlendMode inMode);
+bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode);
+
+} // namespace Zeph::Vector
