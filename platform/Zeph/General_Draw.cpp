@@ -124,30 +124,20 @@ void Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
     Resample(inWarp.mSource, Filter::Reduction(inWarp.mSource.mWidth, inWarp.mReductionX),
              Filter::Reduction(inWarp.mSource.mHeight, inWarp.mReductionY), reduced.Get());
 
-    const float neighbourShare = inWarp.mAntiFlicker / 4;
-    const std::pair<double, float> lines[] = {
-        {-inWarp.mLineHeight, neighbourShare}, {0, 1 - 2 * neighbourShare}, {inWarp.mLineHeight, neighbourShare}};
-    std::vector<Pixel> layer(inWarp.mDestination.mWidth);
+    std::vector<Pixel> layer;
     for (std::int32_t y = 0; y < inWarp.mDestination.mHeight; ++y)
     {
-        std::int32_t left = inWarp.mDestination.mWidth;
-        std::int32_t right = 0;
-        for (const auto& [offset, share] : lines)
-        {
-            const WarpRun run = share > 0 ? inWarp.GetRun(y + offset) : WarpRun{};
-            if (run.mCount == 0)
-                continue;
-            left = std::min(left, run.mLeft);
-            right = std::max(right, run.mLeft + run.mCount);
-            for (std::int32_t i = 0; i < run.mCount; ++i)
-                layer[run.mLeft + i] = layer[run.mLeft + i] +
-                                       Sample(reduced.Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
-        }
-        if (left >= right)
+        const WarpRow row = inWarp.GetRow(y);
+        if (row.mCount == 0)
             continue;
-        const auto reached = std::span(layer).subspan(left, right - left);
-        painter.Paint(left, y, reached);
-        std::ranges::fill(reached, Pixel{});
+        layer.assign(row.mCount, {});
+        for (const auto& [run, share] : row.mLines)
+            for (std::int32_t i = 0; i < run.mCount; ++i)
+            {
+                Pixel& pixel = layer[run.mLeft - row.mLeft + i];
+                pixel = pixel + Sample(reduced.Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
+            }
+        painter.Paint(row.mLeft, y, layer);
     }
 }
 

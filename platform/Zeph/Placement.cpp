@@ -177,6 +177,26 @@ WarpRun Warp::GetRun(double inY) const
             {along(mInside[0]), along(mInside[1]), along(mInside[2]), along(mInside[3])}};
 }
 
+WarpRow Warp::GetRow(std::int32_t inY) const
+{
+    const float neighbourShare = mAntiFlicker / 4;
+    WarpRow row{{{{GetRun(inY), 1 - 2 * neighbourShare}}}, mDestination.mWidth};
+    if (neighbourShare > 0)
+    {
+        row.mLines[1] = {GetRun(inY - mLineHeight), neighbourShare};
+        row.mLines[2] = {GetRun(inY + mLineHeight), neighbourShare};
+    }
+    std::int32_t right = 0;
+    for (const auto& [run, share] : row.mLines)
+        if (run.mCount > 0)
+        {
+            row.mLeft = std::min(row.mLeft, run.mLeft);
+            right = std::max(right, run.mLeft + run.mCount);
+        }
+    row.mCount = std::max(right - row.mLeft, 0);
+    return row;
+}
+
 Placement PlaceLayer(const Zeph_Layer& inLayer)
 {
     const Rect visibleArea = VisibleArea(inLayer);

@@ -39,6 +39,20 @@ struct WarpRun
     std::array<Ramp, 4> mInside;
 };
 
+/// One destination row of a warped layer: a run, or three neighbouring ones under the anti-flicker filter.
+struct WarpRow
+{
+    struct Line
+    {
+        WarpRun mRun;
+        float mShare = 0;
+    };
+
+    std::array<Line, 3> mLines;
+    std::int32_t mLeft = 0; ///< With mCount, what the runs reach together.
+    std::int32_t mCount = 0;
+};
+
 /// A value that changes evenly over the destination.
 struct Plane
 {
@@ -69,6 +83,7 @@ struct Warp
     std::int32_t GetReducedWidth() const { return (mSource.mWidth + mReductionX - 1) / mReductionX; }
     std::int32_t GetReducedHeight() const { return (mSource.mHeight + mReductionY - 1) / mReductionY; }
     WarpRun GetRun(double inY) const;
+    WarpRow GetRow(std::int32_t inY) const;
 };
 
 /// What there is to draw of a layer: nothing, a shift, or a warp for the whole picture or for each field.

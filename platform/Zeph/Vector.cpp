@@ -11,6 +11,7 @@ namespace Zeph::Vector
 namespace
 {
 
+constexpr Zeph_PixelFormat kLinearFormat = kZeph_32f | kZeph_Linear | kZeph_PremultipliedAlpha;
 constexpr Zeph_PixelFormat kColorBits = kZeph_YUV | kZeph_BT709;
 
 /// BGRA or VUYA, whichever holds the format's colours. The kernels mix pixels in these alone.
@@ -139,6 +140,71 @@ private:
     Row mBlended;
 };
 
+/// The pixels that a warp gives a row, made in the first of the buffers.
+const std::uint8_t* SampleLines(const Zeph_ConstImage& inSource, const WarpRow& inRow, std::array<Row, 3>& ioBuffers)
+{
+    const bool isFiltered = inRow.mLines[1].mShare > 0;
+    std::array<WeightedRow, 3> lines{};
+    for (std::size_t i = 0; i < (isFiltered ? lines.size() : 1); ++i)
+    {
+        const auto& [run, share] = inRow.mLines[i];
+        std::uint8_t* const pixels = ioBuffers[i].data();
+        if (run.mCount < inRow.mCount)
+            std::fill_n(pixels, inRow.mCount * kPixelBytes, 0);
+        if (run.mCount > 0)
+            GetRowKernels()->mSample(inSource, run, pixels + (run.mLeft - inRow.mLeft) * kPixelBytes, run.mCount);
+        lines[i] = {pixels, share};
+    }
+    if (isFiltered)
+        GetRowKernels()->mMix(lines, ioBuffers[0].data(), inRow.mCount);
+    return ioBuffers[0].data();
+}
+
+bool ChangeLight(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+{
+    const bool toLinear = inSource.mFormat == kZeph_BGRA_8u && inDestination.mFormat == kLinearFormat;
+    const bool fromLinear = inSource.mFormat == kLinearFormat && inDestination.mFormat == kZeph_BGRA_8u;
+    if (!(toLinear || fromLinear) || !GetRowKernels())
+        return false;
+    const auto convert = toLinear ? GetRowKernels()->mToLinear : GetRowKernels()->mFromLinear;
+    for (const std::int32_t y : RowsOf(inSource))
+        convert(inSource.Row(y), inDestination.Row(y), inDestination.mWidth);
+    return true;
+}
+
+/// From the bottom up, which is forward through a 4:4:4:4 image.
+template <class Work>
+void ForEachRow(const Shift& inShift, Work inWork)
+{
+    const Rect& area = inShift.mArea;
+    for (std::int32_t y = area.mBottom - 1 - (area.Height() - 1) % inShift.mRowStep; y >= area.mTop;
+         y -= inShift.mRowStep)
+        inWork(y, y - inShift.mOffset.mY);
+}
+
+bool DrawInLinearLight(const Shift& inShift, float inOpacity)
+{
+    const Zeph_PixelFormat format = inShift.mDestination.mFormat;
+    const RowKernels* const kernels = GetRowKernels();
+    if (inShift.mSource.mFormat != kLinearFormat || (format != kLinearFormat && format != kZeph_BGRA_8u) || !kernels)
+        return false;
+
+    const std::int32_t left = inShift.mArea.mLeft;
+    const std::int32_t count = inShift.mArea.Width();
+    Row light(Zeph_BytesOfPixels(kLinearFormat, count));
+    ForEachRow(inShift, [&](std::int32_t inY, std::int32_t inSourceY) {
+        const std::uint8_t* const above =
+            inShift.mSource.Row(inSourceY) + Zeph_BytesOfPixels(kLinearFormat, left - inShift.mOffset.mX);
+        std::uint8_t* const below = inShift.mDestination.Row(inY) + Zeph_BytesOfPixels(format, left);
+        if (format == kLinearFormat)
+            return kernels->mOverLinear(above, inOpacity, below, count);
+        kernels->mToLinear(below, light.data(), count);
+        kernels->mOverLinear(above, inOpacity, light.data(), count);
+        kernels->mFromLinear(light.data(), below, count);
+    });
+    return true;
+}
+
 std::uint32_t AlphaBitsOf(Zeph_PixelFormat inFormat)
 {
     return inFormat & kZeph_Reversed ? 0xFF : kOpaqueAlpha;
@@ -149,7 +215,7 @@ std::uint32_t AlphaBitsOf(Zeph_PixelFormat inFormat)
 bool Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 {
     if (!CanRead(inSource.mFormat) || !CanWrite(inDestination))
-        return false;
+        return ChangeLight(inSource, inDestination);
     const RowConversion conversion = MakeConversion(inSource.mFormat, inDestination.mFormat);
     for (const std::int32_t y : RowsOf(inSource))
         GetRowKernels()->mConvert(inSource.Row(y), conversion, inDestination.Row(y), inDestination.mWidth);
@@ -173,7 +239,8 @@ bool Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Fil
     if (!CanRead(inSource.mFormat) || !CanWrite(inDestination))
         return false;
     const RowKernels& kernels = *GetRowKernels();
-    const Zeph_PixelFormat format = MixingFormatOf(inSource.mFormat);
+    // A source that must be converted anyway goes straight to the final colours, where rounding is not magnified.
+    const Zeph_PixelFormat format = CanMix(inSource.mFormat) ? inSource.mFormat : MixingFormatOf(inDestination.mFormat);
     if (inAcross.Divides(2) && inDown.Divides(2))
     {
         RowReader upper(inSource, format);
@@ -257,13 +324,15 @@ bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
 
 bool Draw(const Shift& inShift, float inOpacity, BlendMode inMode)
 {
-    const auto& [source, destination, offset, area, rowStep] = inShift;
-    if (!Painter::CanPaint(source, destination, inMode))
-        return false;
-    Painter painter(destination, inOpacity, inMode);
-    RowReader reader(source, destination.mFormat);
-    for (std::int32_t y = area.mBottom - 1 - (area.Height() - 1) % rowStep; y >= area.mTop; y -= rowStep)
-        painter.Paint(area.mLeft, y, reader.Read(y - offset.mY) + (area.mLeft - offset.mX) * kPixelBytes, area.Width());
+    if (!Painter::CanPaint(inShift.mSource, inShift.mDestination, inMode))
+        return inMode == kBlendMode_Normal && DrawInLinearLight(inShift, inOpacity);
+    const Rect& area = inShift.mArea;
+    Painter painter(inShift.mDestination, inOpacity, inMode);
+    RowReader reader(inShift.mSource, inShift.mDestination.mFormat);
+    ForEachRow(inShift, [&](std::int32_t inY, std::int32_t inSourceY) {
+        painter.Paint(area.mLeft, inY, reader.Read(inSourceY) + (area.mLeft - inShift.mOffset.mX) * kPixelBytes,
+                      area.Width());
+    });
     return true;
 }
 
@@ -273,7 +342,7 @@ bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
     Zeph_ConstImage source = inWarp.mSource;
     const std::ptrdiff_t mostRowBytes =
         std::max<std::ptrdiff_t>(std::abs(source.mRowBytes), AlignedRowBytes(kZeph_BGRA_8u, source.mWidth));
-    if (!Painter::CanPaint(source, destination, inMode) || inWarp.mAntiFlicker > 0 ||
+    if (!Painter::CanPaint(source, destination, inMode) ||
         std::min(inWarp.GetReducedWidth(), inWarp.GetReducedHeight()) < 2 ||
         std::max(source.mWidth, source.mHeight) > kMaxSampledSide ||
         mostRowBytes * source.mHeight > std::numeric_limits<std::int32_t>::max())
@@ -289,13 +358,11 @@ bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
     }
 
     Painter painter(destination, inOpacity, inMode);
-    Row layer(destination.mWidth * kPixelBytes);
+    std::array<Row, 3> lines;
+    lines.fill(Row(destination.mWidth * kPixelBytes));
     for (const std::int32_t y : RowsOf(destination))
-    {
-        const WarpRun run = inWarp.GetRun(y);
-        GetRowKernels()->mSample(source, run, layer.data(), run.mCount);
-        painter.Paint(run.mLeft, y, layer.data(), run.mCount);
-    }
+        if (const WarpRow row = inWarp.GetRow(y); row.mCount > 0)
+            painter.Paint(row.mLeft, y, SampleLines(source, row, lines), row.mCount);
     return true;
 }
 

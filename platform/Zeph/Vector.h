@@ -3,8 +3,8 @@
 #include "Zeph/Filter.h"
 #include "Zeph/Placement.h"
 
-/// The routines of General.h for 8-bit formats, with vector instructions. Each answers false, having written nothing,
-/// when the work is not of a kind that it knows.
+/// The routines of General.h with vector instructions, for the 8-bit formats and for plain layers in linear light.
+/// Each answers false, having written nothing, when the work is not of a kind that it knows.
 namespace Zeph::Vector
 {
 

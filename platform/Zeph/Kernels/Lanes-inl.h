@@ -48,7 +48,7 @@ template <class Vector>
 HWY_INLINE void StoreBytes(Vector inLanes, std::uint8_t* outBytes, std::size_t inSize)
 {
     const Repartition<std::uint8_t, DFromV<Vector>> bytes;
-    if (inSize == MaxLanes(bytes))
+    if (inSize >= MaxLanes(bytes))
         return StoreU(BitCast(bytes, inLanes), bytes, outBytes);
     std::uint8_t buffer[MaxLanes(bytes)];
     StoreU(BitCast(bytes, inLanes), bytes, buffer);

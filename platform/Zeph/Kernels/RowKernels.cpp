@@ -12,6 +12,7 @@
 #define HWY_TARGET_INCLUDE "Zeph/Kernels/RowKernels.cpp"
 #include <hwy/foreach_target.h>
 
+#include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
@@ -35,12 +36,25 @@ using namespace hwy::HWY_NAMESPACE;
 
 #include "Zeph/Kernels/Composite-inl.h"
 #include "Zeph/Kernels/Convert-inl.h"
+#include "Zeph/Kernels/Linear-inl.h"
 #include "Zeph/Kernels/Resample-inl.h"
 
 const RowKernels* SelectKernels()
 {
-    static constexpr RowKernels kKernels{ConvertRow, ConvertPlanarRow, MixRows,    HalveRows,  FilterRow, SampleRow,
-                                         BlendRow,   OverRow,          FlattenRow, ChangeBits, CommonBits};
+    static constexpr RowKernels kKernels{.mConvert = ConvertRow,
+                                         .mConvertPlanar = ConvertPlanarRow,
+                                         .mMix = MixRows,
+                                         .mHalve = HalveRows,
+                                         .mFilter = FilterRow,
+                                         .mSample = SampleRow,
+                                         .mBlend = BlendRow,
+                                         .mOver = OverRow,
+                                         .mFlatten = FlattenRow,
+                                         .mToLinear = ToLinearRow,
+                                         .mFromLinear = FromLinearRow,
+                                         .mOverLinear = OverLinearRow,
+                                         .mChangeBits = ChangeBits,
+                                         .mCommonBits = CommonBits};
     return &kKernels;
 }
 

@@ -57,6 +57,11 @@ struct RowKernels
     void (*mOver)(In inAbove, float inOpacity, Out ioBelow, std::ptrdiff_t inCount);
     void (*mFlatten)(In inSource, float inOpacity, std::uint32_t inBlack, Out outRow, std::ptrdiff_t inCount);
 
+    /// Between BGRA and premultiplied linear floats, which take another row, and between two rows of such floats.
+    void (*mToLinear)(In inSource, Out outRow, std::ptrdiff_t inCount);
+    void (*mFromLinear)(In inSource, Out outRow, std::ptrdiff_t inCount);
+    void (*mOverLinear)(In inAbove, float inOpacity, Out ioBelow, std::ptrdiff_t inCount);
+
     /// Sets some bits of every pixel, then flips some.
     void (*mChangeBits)(std::uint32_t inSet, std::uint32_t inFlip, Out ioRow, std::ptrdiff_t inCount);
 

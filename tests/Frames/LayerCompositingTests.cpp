@@ -1,0 +1,118 @@
+#include "FrameFixtures.h"
+
+#include "Frames/CutlistRenderer.h"
+#include "Frames/LayerCompositing.h"
+#include "Support/Reports.h"
+
+namespace Testing
+{
+namespace
+{
+
+const CutlistRenderParams kParams = ParamsOfSize(8, 8);
+constexpr LayerMotion kHalfOpaque{{.mOpacity = 0.5f}};
+
+/// Each pixel tells where it came from, for a source whose (inLeft, inTop) lies at the top left.
+Painter Coordinates(int inLeft = 0, int inTop = 0)
+{
+    return [=](int inX, int inY) {
+        return inX + inLeft < 0 || inY + inTop < 0 ? kClear : Color{(inX + inLeft) * 16, (inY + inTop) * 16, 0};
+    };
+}
+
+VideoFrameRef Over(const VideoFrameRef& inUpper, const LayerMotion& inMotion, const VideoFrameRef& inLower,
+                   const CutlistRenderParams& inParams = kParams)
+{
+    return CompositeLayer(inUpper, inMotion, inMotion, inLower, inParams);
+}
+
+TEST(Layers, DrawIntoTheLowerFrameUnlessItIsShared)
+{
+    const VideoFrameRef upper = MakeFrame(8, 8, kRed);
+    const VideoFrameRef lower = MakeFrame(8, 8, kBlue);
+    lower->NotifyOpaque();
+    EXPECT_EQ(Over(upper, kHalfOpaque, lower), lower);
+    EXPECT_TRUE(Shows(lower, Color{128, 0, 128}));
+
+    const VideoFrameRef copy = Over(upper, kHalfOpaque, Shared(lower));
+    EXPECT_TRUE(Shows(copy, Color{191, 0, 64}));
+    EXPECT_TRUE(copy->IsKnownOpaque());
+    EXPECT_TRUE(Shows(lower, Color{128, 0, 128}));
+    EXPECT_TRUE(Over(upper, kHalfOpaque, nullptr)->IsAlphaInUse());
+}
+
+TEST(Layers, ThatChangeNothingAreNotDrawn)
+{
+    const VideoFrameRef frame = Shared(MakeFrame(8, 8, kRed));
+    EXPECT_EQ(RenderLayerWithMotion(frame, {}, {}, kParams), frame);
+    EXPECT_EQ(Over(GetBlackVideoFrame(kParams), {}, frame), frame);
+}
+
+TEST(Layers, TakeTheLayersOpacityOnlyWithABlendModeAndALowerFrame)
+{
+    const auto draw = [](BlendMode inMode, const VideoFrameRef& inLower) {
+        return Over(MakeFrame(8, 8, Grey(100)), {{.mOpacity = 0.2f}, inMode, 0.6f}, inLower);
+    };
+    EXPECT_TRUE(Shows(draw(kBlendMode_Normal, MakeFrame(8, 8, Grey(50))), Grey(60)));
+    EXPECT_TRUE(Shows(draw(kBlendMode_Add, MakeFrame(8, 8, Grey(50))), Grey(110)));
+    EXPECT_TRUE(Shows(draw(kBlendMode_Add, nullptr), Grey(100).WithAlpha(51)));
+    EXPECT_FALSE(draw(BlendMode{9}, MakeFrame(8, 8, Grey(50))));
+}
+
+TEST(Layers, GiveEachFieldItsOwnMotion)
+{
+    EXPECT_TRUE(Shows(CompositeLayer(MakeFrame(8, 8, kWhite), kHalfOpaque, {}, MakeFrame(8, 8, kBlack), kParams),
+                      Fields(Grey(128), kWhite)));
+}
+
+TEST(Layers, MixInLinearLightAtTheBestQuality)
+{
+    CutlistRenderParams best = kParams;
+    best.mRenderQuality = kRenderQuality_Max;
+    const VideoFrameRef white = MakeFrame(8, 8, kWhite);
+    for (const PixelFormat format : {kBGRA, kPixelFormat_BGRP_4444_32f_Linear})
+        EXPECT_TRUE(Shows(Over(white, kHalfOpaque, Shared(MakeFrame(8, 8, kBlack, format)), best), Grey(191)));
+    EXPECT_EQ(Over(white, kHalfOpaque, nullptr, best)->GetPixelFormat(), kBGRA);
+}
+
+TEST(Layers, LandByScanlineOffsetNominalSizeAndOriginOffset)
+{
+    const auto place = [](const VideoFrameRef& inFrame, const MotionParams& inMotion) {
+        return RenderLayerWithMotion(inFrame, inMotion, inMotion, kParams);
+    };
+    const VideoFrameRef large = MakeFrame(12, 14, Coordinates());
+    EXPECT_TRUE(Shows(place(large, {}), Coordinates(2, 3), 0));
+    EXPECT_TRUE(Shows(place(large, {.mScanlineOffset = 1}), Coordinates(2, 2), 0));
+
+    // The corner of a picture of 4 by 4 that an effect has grown on all sides.
+    EXPECT_TRUE(Shows(place(large, {.mSourceX = 0, .mSourceY = 0, .mNominalWidth = 4, .mNominalHeight = 4}),
+                      Coordinates(0, 1), 0));
+
+    // Without its offset this frame would fall between pixels.
+    const VideoFrameRef odd = MakeFrame(13, 13, Coordinates());
+    odd->SetOriginOffset({2, 2});
+    for (const auto& version : {odd, Nilo::MakeWriteableVideoFrame(Shared(odd), kRenderQuality_High),
+                                ConvertFrameToRenderFormat(kParams, odd, kPixelFormat_BGRA_4444_32f)})
+        EXPECT_TRUE(Shows(place(version, {}), Coordinates(2, 3), 0));
+}
+
+TEST(Layers, CarryTheSourcesFieldsThroughARenderOfOneField)
+{
+    CutlistRenderParams oneField = kParams;
+    oneField.mFieldNumber = kFieldNumber_First;
+    const VideoFrameRef source = MakeFrame(8, 16, Fields(kRed, kBlue));
+    source->SetFieldType(kFieldType_LowerFirst);
+    const VideoFrameRef drawn = Over(source, {{.mScaleY = 0.5f}}, nullptr, oneField);
+    EXPECT_EQ(drawn->GetFieldType(), kFieldType_LowerFirst);
+    EXPECT_TRUE(Shows(drawn, Fields(kRed, kBlue)));
+}
+
+TEST(Layers, RequireAFrameAndALowerFrameThatConforms)
+{
+    EXPECT_EQ(ViolatedContract([] { Over(nullptr, {}, nullptr); }), "inFrame");
+    EXPECT_EQ(ViolatedContract([] { Over(MakeFrame(8, 8, kRed), {}, MakeFrame(4, 4, kRed)); }),
+              "!inLowerFrame || FrameAlreadyConformsToOutput(inLowerFrame, inRenderParams)");
+}
+
+} // namespace
+} // namespace Testing

@@ -1,0 +1,370 @@
+#include "ImageFixtures.h"
+
+#include <cmath>
+#include <cstring>
+#include <gmock/gmock.h>
+
+namespace Testing
+{
+namespace
+{
+
+using testing::ElementsAre;
+using testing::FloatNear;
+using testing::Pointwise;
+
+constexpr PixelFormat kBGRA = kPixelFormat_BGRA_4444_8u;
+
+/// The samples of a frame of one row, as they lie in memory.
+template <class Sample>
+std::vector<float> SamplesOf(const VideoFrameRef& inFrame)
+{
+    const TightImage image(inFrame);
+    std::vector<Sample> samples(image.mBytes.size() / sizeof(Sample));
+    std::memcpy(samples.data(), image.mBytes.data(), image.mBytes.size());
+    return {samples.begin(), samples.end()};
+}
+
+Painter Columns(std::vector<Color> inColors)
+{
+    return [=](int inX, int) { return inColors.at(inX); };
+}
+
+Painter Rows(std::vector<int> inLevels)
+{
+    return [=](int, int inY) { return Grey(inLevels.at(inY)); };
+}
+
+TEST(ImageConversion, LumaAndChromaAreThoseOfTheStandards)
+{
+    struct Case
+    {
+        Color mColor;
+        std::vector<float> m601; ///< V, U, Y, A.
+        std::vector<float> m709;
+    };
+    const Case cases[] = {{kWhite, {128, 128, 235, 255}, {128, 128, 235, 255}},
+                          {kBlack, {128, 128, 16, 255}, {128, 128, 16, 255}},
+                          {kRed, {240, 90, 81, 255}, {240, 102, 63, 255}},
+                          {kGreen, {34, 54, 145, 255}, {26, 42, 173, 255}},
+                          {kBlue, {110, 240, 41, 255}, {118, 240, 32, 255}}};
+    for (const auto& [color, in601, in709] : cases)
+        for (const auto& [format, samples] :
+             {std::pair(kPixelFormat_VUYA_4444_8u, in601), {kPixelFormat_VUYA_4444_8u_709, in709}})
+        {
+            const VideoFrameRef frame = MakeFrame(1, 1, color, format);
+            EXPECT_EQ(SamplesOf<std::uint8_t>(frame), samples);
+            EXPECT_TRUE(Shows(frame, color));
+        }
+}
+
+TEST(ImageConversion, EveryFormatStoresItsSamplesAsDocumented)
+{
+    const Color orange{255, 102, 0, 51};
+    const auto near = [](std::vector<float> inSamples, float inError) {
+        return Pointwise(FloatNear(inError), inSamples);
+    };
+    EXPECT_THAT(SamplesOf<std::uint8_t>(MakeFrame(1, 1, orange, kPixelFormat_ARGB_4444_8u)),
+                ElementsAre(51, 255, 102, 0));
+    EXPECT_THAT(SamplesOf<std::uint16_t>(MakeFrame(1, 1, orange, kPixelFormat_BGRA_4444_16u)),
+                ElementsAre(0, 26214, 65535, 13107));
+    EXPECT_THAT(SamplesOf<std::uint16_t>(MakeFrame(1, 1, kWhite, kPixelFormat_VUYA_4444_16u)),
+                ElementsAre(32768, 32768, 60160, 65535));
+    EXPECT_THAT(SamplesOf<float>(MakeFrame(1, 1, orange, kPixelFormat_BGRA_4444_32f)), near({0, 0.4f, 1, 0.2f}, 1e-6f));
+    EXPECT_THAT(SamplesOf<float>(MakeFrame(1, 1, kRed, kPixelFormat_VUYA_4444_32f_709)),
+                near({0.5f, -0.11457f, 0.2126f, 1}, 1e-4f));
+    EXPECT_THAT(SamplesOf<float>(MakeFrame(1, 1, orange, kPixelFormat_BGRP_4444_32f_Linear)),
+                near({0, 0.2f * std::pow(0.4f, 2.4f), 0.2f, 0.2f}, 1e-5f));
+
+    // A pair shares its mean chroma, and what is transparent becomes black.
+    const Painter pair = Columns({kRed, kWhite.WithAlpha(0)});
+    EXPECT_THAT(SamplesOf<std::uint8_t>(MakeFrame(2, 1, pair, kPixelFormat_UYVY_422_8u_601)),
+                ElementsAre(109, 81, 184, 16));
+    EXPECT_THAT(SamplesOf<std::uint8_t>(MakeFrame(2, 1, pair, kPixelFormat_YUYV_422_8u_709)),
+                ElementsAre(63, 115, 16, 184));
+
+    EXPECT_EQ(*ReadPixels(MakeFrame(2, 2, Fields(kWhite, kBlack))).mBase, 0) << "the bottom row comes first";
+    EXPECT_EQ(*ReadPixels(MakeFrame(2, 2, Fields(kWhite, kBlack), kPixelFormat_YUYV_422_8u_601)).mBase, 235);
+}
+
+TEST(ImageConversion, APictureSurvivesEveryPairOfFormats)
+{
+    const Painter picture = [](int inX, int inY) { return Color{40 + inX / 2 * 70, 200 - inY * 60, 90}; };
+    for (const PixelFormat from : DrawableFormats())
+        for (const PixelFormat to : DrawableFormats())
+        {
+            const VideoFrameRef converted = MakeFrame(5, 3, kClear, to);
+            ASSERT_EQ(Zeph_Convert(TightImage(MakeFrame(5, 3, picture, from)).Get(), WritePixels(converted), kHigh),
+                      kResultOK);
+            EXPECT_TRUE(Shows(converted, picture, 3)) << testing::PrintToString(std::pair(from, to));
+        }
+}
+
+TEST(ImageConversion, PlanesTakeTheirChromaFromTheRightRowAndField)
+{
+    const std::vector<std::uint8_t> luma(3 * 6, 100);
+    const std::vector<std::uint8_t> cb{10, 11, 20, 21, 30, 31};
+    const auto blueDifferences = [&](bool inInterlaced, int inX) {
+        TightImage image(3, 6, kPixelFormat_VUYA_4444_8u);
+        EXPECT_EQ(Zeph_ConvertPlanar({luma.data(), cb.data(), cb.data(), 3, 6, 1, 1, inInterlaced, false}, image.Get()),
+                  kResultOK);
+        std::vector<int> column;
+        for (int y = 0; y < 6; ++y)
+            column.push_back(image.Get().Row(y)[4 * inX + 1]);
+        return column;
+    };
+    EXPECT_THAT(blueDifferences(false, 1), ElementsAre(10, 10, 20, 20, 30, 30));
+    EXPECT_THAT(blueDifferences(true, 2), ElementsAre(11, 21, 11, 21, 31, 21));
+}
+
+/// Everything below holds in the vector routines (8 bits) and in the general ones (16 bits) alike.
+class ImageRoutine : public testing::TestWithParam<PixelFormat>
+{
+protected:
+    template <class Picture>
+    VideoFrameRef Make(int inWidth, int inHeight, const Picture& inPicture) const
+    {
+        return MakeFrame(inWidth, inHeight, inPicture, GetParam());
+    }
+
+    VideoFrameRef Scale(const VideoFrameRef& inSource, int inWidth, int inHeight, Field inField = kField_Both) const
+    {
+        const VideoFrameRef scaled = Make(inWidth, inHeight, kGreen);
+        EXPECT_EQ(Zeph_ScaleConvert(ReadPixels(inSource), inField, WritePixels(scaled), kHigh), kResultOK);
+        return scaled;
+    }
+
+    VideoFrameRef Draw(const VideoFrameRef& inSource, const VideoFrameRef& inDestination, Zeph_Layer inLayer = {},
+                       BlendMode inMode = kBlendMode_Normal) const
+    {
+        inLayer.mSource = ReadPixels(inSource);
+        inLayer.mDestination = WritePixels(inDestination);
+        EXPECT_EQ(Zeph_MotionWithBlendMode(inLayer, inMode), kResultOK);
+        return inDestination;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Depths, ImageRoutine, testing::Values(kBGRA, kPixelFormat_BGRA_4444_16u));
+
+TEST_P(ImageRoutine, ScalingAveragesTheFootprintAndInterpolatesEnlargements)
+{
+    EXPECT_TRUE(Shows(Scale(Make(2, 6, Rows({90, 0, 0, 30, 60, 210})), 1, 2), Rows({30, 100})));
+    EXPECT_TRUE(
+        Shows(Scale(Make(3, 1, Columns({Grey(0), Grey(90), Grey(240)})), 2, 1), Columns({Grey(30), Grey(190)})));
+    EXPECT_TRUE(Shows(Scale(Make(1, 2, Rows({0, 200})), 3, 4), Rows({0, 50, 150, 200})));
+    EXPECT_TRUE(Shows(Scale(Make(4, 5, Fields(kRed, kBlue)), 3, 7, kField_Lower), kBlue));
+}
+
+TEST_P(ImageRoutine, TransparentPixelsLeaveNoFringe)
+{
+    const Color halfRed = kRed.WithAlpha(128);
+    const VideoFrameRef striped = Make(2, 2, Columns({kRed, kGreen.WithAlpha(0)}));
+    EXPECT_TRUE(Shows(Scale(striped, 1, 1), halfRed));
+    EXPECT_TRUE(IsNear(ColorAt(Draw(striped, Make(3, 2, kClear)), 1, 0), halfRed));
+
+    const VideoFrameRef mixed = Make(2, 2, kClear);
+    ASSERT_EQ(Zeph_CrossDissolve(ReadPixels(Make(2, 2, kRed)), ReadPixels(Make(2, 2, kBlue.WithAlpha(51))), 0.5f,
+                                 WritePixels(mixed), kHigh),
+              kResultOK);
+    EXPECT_TRUE(Shows(mixed, Color{212, 0, 43, 153}));
+}
+
+TEST_P(ImageRoutine, DissolvingAndAccumulatingWeighTheirSources)
+{
+    const VideoFrameRef red = Make(3, 2, kRed), green = Make(4, 3, kGreen), blue = Make(3, 2, kBlue),
+                        out = Make(3, 2, kClear);
+    ASSERT_EQ(Zeph_CrossDissolve(ReadPixels(red), ReadPixels(blue), 0.2f, WritePixels(out), kHigh), kResultOK);
+    EXPECT_TRUE(Shows(out, Color{204, 0, 51}, 0));
+
+    const Zeph_WeightedImage sources[] = {{ReadPixels(red), 0.2}, {ReadPixels(green), 0.2}, {ReadPixels(blue), 0.6}};
+    ASSERT_EQ(Zeph_Accumulate(sources, WritePixels(out), kHigh), kResultOK);
+    EXPECT_TRUE(Shows(out, Color{51, 51, 153}, 0));
+
+    EXPECT_EQ(Zeph_Accumulate({}, WritePixels(out), kHigh), kResultFail);
+    EXPECT_EQ(Zeph_Accumulate(sources, WritePixels(Make(4, 2, kClear)), kHigh), kResultFail);
+    EXPECT_EQ(Zeph_CrossDissolve(ReadPixels(red), ReadPixels(blue), NAN, WritePixels(out), kHigh), kResultFail);
+}
+
+TEST_P(ImageRoutine, DeinterlacingReadsOneFieldAndWritesTheOther)
+{
+    const Painter woven = Rows({0, 250, 100, 210, 200});
+    for (const auto& [field, rows] :
+         {std::pair(kField_Upper, Rows({0, 50, 100, 150, 200})), {kField_Lower, Rows({250, 250, 230, 210, 210})}})
+    {
+        const VideoFrameRef frame = Make(3, 5, woven);
+        ASSERT_EQ(Zeph_Deinterlace(WritePixels(frame), field, kHigh), kResultOK);
+        EXPECT_TRUE(Shows(frame, rows));
+    }
+    const VideoFrameRef copy = Make(3, 5, Grey(7));
+    ASSERT_EQ(Zeph_DeinterlaceCopy(ReadPixels(Make(3, 5, woven)), kField_Upper, WritePixels(copy), kHigh), kResultOK);
+    EXPECT_TRUE(Shows(copy, Rows({7, 50, 7, 150, 7})));
+
+    ASSERT_EQ(Zeph_VerticalConvolve(ReadPixels(Make(3, 5, Rows({200, 0, 0, 100, 0}))), WritePixels(copy)), kResultOK);
+    EXPECT_TRUE(Shows(copy, Rows({150, 50, 25, 50, 25})));
+}
+
+TEST_P(ImageRoutine, AlphaIsFlattenedRemovedAndInverted)
+{
+    const auto after = [&](Color inColor, const std::function<Result(const Zeph_Image&)>& inRoutine) {
+        const VideoFrameRef frame = Make(3, 1, inColor);
+        EXPECT_EQ(inRoutine(WritePixels(frame)), kResultOK);
+        return frame;
+    };
+    bool hadAlpha = false;
+    const auto flatten = [&](const Zeph_Image& io) {
+        return Zeph_CompositeToBlackAndTestSourceAlpha(io, io, hadAlpha, kHigh);
+    };
+    EXPECT_TRUE(Shows(after({200, 100, 0, 51}, flatten), Color{40, 20, 0}));
+    EXPECT_TRUE(hadAlpha);
+    EXPECT_TRUE(Shows(after(kRed, flatten), kRed, 0));
+    EXPECT_FALSE(hadAlpha);
+
+    const auto unmatte = [](const Zeph_Image& io) {
+        return Zeph_UnPremultiplyAgainstMatteColor(io, io, 0xFF0000, kHigh);
+    };
+    const auto unpremultiply = [](const Zeph_Image& io) {
+        Zeph_Image premultiplied = io;
+        premultiplied.mFormat ^= kZeph_StraightAlpha | kZeph_PremultipliedAlpha;
+        return Zeph_Convert(premultiplied, io, kHigh);
+    };
+    EXPECT_TRUE(Shows(after({214, 20, 40, 51}, unmatte), Color{50, 100, 200, 51}));
+    EXPECT_TRUE(Shows(after({10, 20, 40, 51}, unpremultiply), Color{50, 100, 200, 51}));
+    EXPECT_TRUE(Shows(after(kRed.WithAlpha(0), Zeph_MakeAlphaOpaque), kRed, 0));
+    EXPECT_TRUE(Shows(after(kRed.WithAlpha(55), Zeph_InvertAlpha), kRed.WithAlpha(200), 0));
+}
+
+TEST_P(ImageRoutine, LayersFollowTheCompositingFormulas)
+{
+    using Blend = double (*)(double, double);
+    const std::pair<BlendMode, Blend> modes[] = {
+        {kBlendMode_Normal, [](double, double s) { return s; }},
+        {kBlendMode_Multiply, [](double b, double s) { return b * s; }},
+        {kBlendMode_Screen, [](double b, double s) { return 1 - (1 - b) * (1 - s); }},
+        {kBlendMode_Overlay,
+         [](double b, double s) { return b <= 0.5 ? s * 2 * b : s + (2 * b - 1) - s * (2 * b - 1); }},
+        {kBlendMode_Darken, [](double b, double s) { return std::min(b, s); }},
+        {kBlendMode_Lighten, [](double b, double s) { return std::max(b, s); }},
+        {kBlendMode_Difference, [](double b, double s) { return std::abs(b - s); }},
+        {kBlendMode_Add, [](double b, double s) { return std::min(1.0, b + s); }}};
+    const Painter above = [](int inX, int) { return Color{230, 40, inX * 15, 255 - inX * 15}; };
+    const Painter below = [](int, int inY) { return Color{60, 180, 255 - inY * 51, inY * 51}; };
+
+    for (const auto& mode : modes)
+    {
+        const Painter expected = [&](int inX, int inY) {
+            const Color source = above(inX, inY), backdrop = below(inX, inY);
+            const double as = source.mAlpha / 255.0 * 0.8, ab = backdrop.mAlpha / 255.0, ao = as + ab * (1 - as);
+            const auto level = [&](int Color::*inChannel) {
+                const double cs = source.*inChannel / 255.0, cb = backdrop.*inChannel / 255.0;
+                const double co = as * ((1 - ab) * cs + ab * mode.second(cb, cs)) + (1 - as) * ab * cb;
+                return ao > 0 ? int(std::lround(255 * co / ao)) : 0;
+            };
+            return Color{level(&Color::mRed), level(&Color::mGreen), level(&Color::mBlue), int(std::lround(255 * ao))};
+        };
+        EXPECT_TRUE(Shows(Draw(Make(18, 6, above), Make(18, 6, below), {.mOpacity = 0.8f}, mode.first), expected))
+            << mode.first;
+    }
+    const VideoFrameRef frame = Make(1, 1, kRed);
+    EXPECT_EQ(
+        Zeph_MotionWithBlendMode({.mSource = ReadPixels(frame), .mDestination = WritePixels(frame)}, BlendMode{7}),
+        kResultFail);
+}
+
+TEST_P(ImageRoutine, LayersLandWhereTheirMotionPutsThem)
+{
+    // In the pictures below a letter is a colour, a dot the black ground, and + half white.
+    const auto picture = [](std::vector<std::string> inRows) {
+        return [=](int inX, int inY) {
+            const std::map<char, Color> colors{{'r', kRed},   {'g', kGreen},    {'b', kBlue},
+                                               {'w', kWhite}, {'+', Grey(128)}, {'.', kBlack}};
+            return colors.at(inRows.at(inY).at(inX));
+        };
+    };
+    const VideoFrameRef quadrants = Make(2, 2, picture({"rg", "bw"}));
+    const VideoFrameRef white = Make(2, 2, kWhite);
+    const struct
+    {
+        const char* mName;
+        VideoFrameRef mSource;
+        Zeph_Layer mLayer;
+        std::vector<std::string> mExpected;
+    } cases[] = {
+        {"centred", quadrants, {}, {"....", ".rg.", ".bw.", "...."}},
+        {"partly off", quadrants, {.mDestinationX = 1, .mDestinationY = 0}, {"...b", "....", "....", "...."}},
+        {"by its corner", quadrants, {.mSourceX = 0, .mSourceY = 1}, {"..rg", "..bw", "....", "...."}},
+        {"clockwise", quadrants, {.mRotation = 90}, {"....", ".br.", ".wg.", "...."}},
+        {"mirrored", quadrants, {.mScaleX = -1}, {"....", ".gr.", ".wb.", "...."}},
+        {"one field", quadrants, {.mField = kField_Upper}, {"....", "....", ".bw.", "...."}},
+        {"one field, turned", quadrants, {.mRotation = 180, .mField = kField_Lower}, {"....", ".wb.", "....", "...."}},
+        {"visible part", quadrants, {.mVisibleArea = Rect{0, 0, 1, 2}}, {"....", ".r..", ".b..", "...."}},
+        {"half a pixel", white, {.mDestinationX = 0.625f}, {"....", ".+w+", ".+w+", "...."}},
+        {"stretched", white, {.mScaleX = 2}, {"....", "wwww", "wwww", "...."}},
+        {"in wide pixels",
+         Make(2, 4, kWhite),
+         {.mPixelAspectRatio = {2, 1}, .mRotation = 90},
+         {".ww.", ".ww.", ".ww.", ".ww."}},
+        {"fine lines, reduced",
+         Make(16, 16, Fields(kWhite, kBlack)),
+         {.mScaleX = 0.125f, .mScaleY = 0.125f},
+         {"....", ".++.", ".++.", "...."}},
+        {"no size", white, {.mScaleY = 0}, {"....", "....", "....", "...."}},
+        {"no number", white, {.mRotation = NAN}, {"....", "....", "....", "...."}}};
+    for (const auto& [name, source, layer, expected] : cases)
+        EXPECT_TRUE(Shows(Draw(source, Make(4, 4, kBlack), layer), picture(expected))) << name;
+
+    EXPECT_TRUE(Shows(Draw(Make(2, 1, Grey(200)), Make(2, 5, kBlack), {.mAntiFlicker = 1}), Rows({0, 50, 100, 50, 0})));
+}
+
+TEST_P(ImageRoutine, InterlacedLayersKeepTheirFieldsApartAndInOrder)
+{
+    for (const FieldType sourceType : {kFieldType_UpperFirst, kFieldType_LowerFirst})
+        for (Zeph_Layer layer :
+             {Zeph_Layer{}, {.mDestinationY = 0.625f}, {.mScaleY = 0.4f}, {.mScaleY = 1.7f, .mRotation = 20}})
+        {
+            layer.mSourceFieldType = sourceType;
+            layer.mDestinationFieldType = kFieldType_UpperFirst;
+            const Painter expected = sourceType == kFieldType_UpperFirst ? Fields(kRed, kBlue) : Fields(kBlue, kRed);
+            EXPECT_TRUE(Shows(Draw(Make(32, 32, Fields(kRed, kBlue)), Make(8, 8, kBlack), layer), expected));
+        }
+}
+
+TEST(ImageBounds, NoRoutineLeavesItsBuffersAtAnySizeOrMotion)
+{
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 4}, {3, 1}, {2, 2}, {17, 5}};
+    const Zeph_Layer layers[] = {
+        {},
+        {.mDestinationX = 0.9f, .mDestinationY = -0.1f, .mRotation = 33},
+        {.mDestinationX = 3e38f},
+        {.mScaleX = 3e38f, .mScaleY = 3e38f, .mRotation = 1},
+        {.mScaleX = 1e-38f},
+        {.mScaleX = 1e-4f, .mScaleY = 1e4f, .mRotation = 1e300},
+        {.mSourceX = -1e30f, .mScaleX = -0.3f, .mAntiFlicker = 9},
+        {.mVisibleArea = Rect{-5, 1, 99, 2}, .mField = kField_Lower},
+        {.mSourceFieldType = kFieldType_UpperFirst, .mDestinationFieldType = kFieldType_LowerFirst, .mScaleY = 0.2f}};
+    for (const PixelFormat format : DrawableFormats())
+        for (const auto& [sourceWidth, sourceHeight] : sizes)
+            for (const auto& [width, height] : sizes)
+            {
+                TightImage source(MakeFrame(sourceWidth, sourceHeight, Grey(90), format));
+                TightImage destination(width, height, format);
+                for (const Field field : {kField_Both, kField_Upper, kField_Lower})
+                {
+                    EXPECT_EQ(Zeph_ScaleConvert(source.Get(), field, destination.Get(), kRenderQuality_Draft),
+                              kResultOK);
+                    EXPECT_EQ(Zeph_ScaleField(source.Get(), field, destination.Get(), Zeph_OtherField(field), kHigh),
+                              kResultOK);
+                }
+                for (Zeph_Layer layer : layers)
+                {
+                    layer.mSource = source.Get();
+                    layer.mDestination = destination.Get();
+                    EXPECT_EQ(Zeph_Motion(layer), kResultOK);
+                }
+                const VideoFrameRef result = MakeFrame(width, height, kClear);
+                ASSERT_EQ(Zeph_Convert(destination.Get(), WritePixels(result), kHigh), kResultOK);
+                EXPECT_TRUE(Shows(result, Grey(90))) << testing::PrintToString(format);
+            }
+}
+
+} // namespace
+} // namespace Testing

@@ -1,0 +1,224 @@
+#include "ImageFixtures.h"
+
+#include "Zeph/General.h"
+#include "Zeph/Kernels/RowKernels.h"
+#include "Zeph/Vector.h"
+
+#include <hwy/targets.h>
+#include <random>
+
+namespace Testing
+{
+namespace
+{
+
+using namespace Zeph;
+
+constexpr PixelFormat kBGRA = kPixelFormat_BGRA_4444_8u;
+constexpr PixelFormat kVUYA = kPixelFormat_VUYA_4444_8u_709;
+constexpr PixelFormat kUYVY = kPixelFormat_UYVY_422_8u_709;
+constexpr PixelFormat k8BitFormats[] = {
+    kBGRA, kVUYA, kUYVY, kPixelFormat_ARGB_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_YUYV_422_8u_601};
+
+/// Below, at and above the widths of the vectors, and beyond a stretch of the sampler.
+constexpr int kWidths[] = {1, 2, 15, 16, 34, 67, 300};
+constexpr int kHeight = 6;
+
+/// Opaque rows and translucent ones. The colours stay clear of the gamut's edge, where the order of clipping matters.
+TightImage Noise(int inWidth, int inHeight, PixelFormat inFormat)
+{
+    static std::minstd_rand sRandom;
+    const auto between = [](int inLow, int inHigh) { return inLow + int(sRandom() % (inHigh - inLow + 1)); };
+    const int low = inFormat.IsSubsampled() ? 80 : 3;
+    return TightImage(MakeFrame(
+        inWidth, inHeight,
+        [&](int, int inY) {
+            return Color{between(low, 255 - low), between(low, 255 - low), between(low, 255 - low),
+                         inY < inHeight * 2 / 3 ? 255 : between(100, 255)};
+        },
+        inFormat));
+}
+
+/// Colours count by their alpha, as they do for a viewer.
+int LargestSampleDifference(const TightImage& inA, const TightImage& inB)
+{
+    if (inA.mFormat & kZeph_Linear)
+    {
+        const auto inLevels = [](TightImage inImage) {
+            TightImage levels(inImage.mWidth, inImage.mHeight, kBGRA);
+            General::Convert(inImage.Get(), levels.Get());
+            return levels;
+        };
+        return LargestSampleDifference(inLevels(inA), inLevels(inB));
+    }
+    int largest = 0;
+    for (std::size_t i = 0; i < inA.mBytes.size(); ++i)
+    {
+        const std::size_t alphaAt = inA.mFormat & kZeph_Reversed ? i & ~3 : i | 3;
+        const int weight = inA.mFormat & kZeph_Packed || i == alphaAt ? 255 : inA.mBytes[alphaAt];
+        largest = std::max(largest, (std::abs(inA.mBytes[i] - inB.mBytes[i]) * weight + 127) / 255);
+    }
+    return largest;
+}
+
+/// Runs a vector routine with each instruction set of the processor, and its general twin, on equal destinations.
+void ExpectAgreement(const TightImage& inDestination, int inTolerance,
+                     const std::function<bool(const Zeph_Image&)>& inVector,
+                     const std::function<void(const Zeph_Image&)>& inGeneral)
+{
+    TightImage expected = inDestination;
+    inGeneral(expected.Get());
+    std::set<const RowKernels*> used;
+    for (std::int64_t targets = hwy::SupportedTargets(); targets != 0; targets &= targets - 1)
+    {
+        hwy::SetSupportedTargetsForTest(targets);
+        if (!GetRowKernels() || !used.insert(GetRowKernels()).second)
+            continue;
+        TightImage actual = inDestination;
+        EXPECT_TRUE(inVector(actual.Get())) << "the vector routine declined";
+        EXPECT_LE(LargestSampleDifference(actual, expected), inTolerance)
+            << hwy::TargetName(targets & -targets) << ", width " << actual.mWidth << ", format " << actual.mFormat;
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    EXPECT_FALSE(used.empty());
+}
+
+#define EXPECT_AGREEMENT(destination, tolerance, call)                                                                 \
+    ExpectAgreement(                                                                                                   \
+        destination, tolerance, [&](const Zeph_Image& out) { return Vector::call; },                                   \
+        [&](const Zeph_Image& out) { General::call; })
+
+/// Calls the check with noise in each width and pair of formats that the vector routines write.
+void ForEachSourceAndDestination(const std::function<void(const Zeph_ConstImage&, const TightImage&)>& inCheck)
+{
+    for (const PixelFormat from : k8BitFormats)
+        for (const PixelFormat to : k8BitFormats)
+            for (const int width : kWidths)
+                if (!to.IsSubsampled() || width % 2 == 0)
+                {
+                    SCOPED_TRACE(testing::PrintToString(from));
+                    inCheck(Noise(width, kHeight, from).Get(), Noise(width, kHeight, to));
+                }
+}
+
+TEST(VectorRoutines, ConvertWithinOneLevel)
+{
+    ForEachSourceAndDestination([](const Zeph_ConstImage& inSource, const TightImage& inDestination) {
+        EXPECT_AGREEMENT(inDestination, 1, Convert(inSource, out));
+    });
+}
+
+TEST(VectorRoutines, ConvertPlanesOfAnyLevelsWithinOneLevel)
+{
+    std::minstd_rand random;
+    const auto plane = [&](int inSize) {
+        std::vector<std::uint8_t> bytes(inSize);
+        std::ranges::generate(bytes, [&] { return random() >> 8; });
+        return bytes;
+    };
+    for (const int width : kWidths)
+        for (const int shift : {0, 1})
+        {
+            const int chromaSize = ((width + shift) >> shift) * (kHeight >> shift);
+            const auto y = plane(width * kHeight), cb = plane(chromaSize), cr = plane(chromaSize);
+            const Zeph_PlanarImage planes{y.data(), cb.data(), cr.data(), width,     kHeight,
+                                          shift,    shift,     false,     shift == 1};
+            EXPECT_AGREEMENT(TightImage(width, kHeight, kBGRA), 1, ConvertPlanar(planes, out));
+        }
+}
+
+// Two levels, since a row is rounded once more where it changes format or passes from one kernel to the next.
+TEST(VectorRoutines, MixAndFlattenWithinTwoLevels)
+{
+    ForEachSourceAndDestination([](const Zeph_ConstImage& inSource, const TightImage& inDestination) {
+        TightImage other = Noise(inSource.mWidth + 1, kHeight, kBGRA);
+        const Zeph_WeightedImage two[] = {{inSource, 0.3}, {other.Get(), 0.7}};
+        const Zeph_WeightedImage three[] = {{inSource, 0.3}, {other.Get(), 0.4}, {inSource, 0.2}};
+        EXPECT_AGREEMENT(inDestination, 2, Accumulate(two, out));
+        EXPECT_AGREEMENT(inDestination, 2, Accumulate(three, out));
+        EXPECT_AGREEMENT(inDestination, 2, Flatten(inSource, out, 0.9f));
+    });
+}
+
+TEST(VectorRoutines, ScaleWithinTwoLevels)
+{
+    for (const PixelFormat format : {kBGRA, kUYVY})
+        for (const int width : kWidths)
+            for (const double step : {0.3, 1.0, 1.5, 2.0, 2.1, 4.7})
+            {
+                TightImage source = Noise(std::max(int(width * step), 1), int(kHeight * step), format);
+                const Filter across(source.mWidth, width, {0, step, std::max(step, 1.0)});
+                const Filter down(source.mHeight, kHeight, {0, step, std::max(step, 1.0)});
+                EXPECT_AGREEMENT(TightImage(width, kHeight, kBGRA), 2, Resample(source.Get(), across, down, out));
+            }
+}
+
+TEST(VectorRoutines, DrawWithinTwoLevels)
+{
+    const Zeph_Layer layers[] = {{.mDestinationX = 0, .mDestinationY = 0, .mSourceX = 0.25f, .mSourceY = 0},
+                                 {.mDestinationX = 0, .mSourceX = 0, .mField = kField_Lower},
+                                 {.mRotation = 10},
+                                 {.mScaleX = 0.4f, .mScaleY = 0.4f, .mRotation = -3},
+                                 {.mScaleX = 9, .mScaleY = 0.2f, .mField = kField_Upper},
+                                 {.mScaleY = 0.3f, .mRotation = 2, .mAntiFlicker = 0.6}};
+    const std::tuple<PixelFormat, PixelFormat, BlendMode> kinds[] = {{kBGRA, kBGRA, kBlendMode_Normal},
+                                                                     {kBGRA, kBGRA, kBlendMode_Screen},
+                                                                     {kUYVY, kBGRA, kBlendMode_Normal},
+                                                                     {kBGRA, kVUYA, kBlendMode_Normal}};
+    for (const auto& kind : kinds)
+        for (const int width : kWidths)
+            for (const Zeph_Layer& layer : layers)
+            {
+                TightImage source = Noise(44, 18, std::get<0>(kind));
+                const auto draw = [&](const Zeph_Image& inDestination, auto inRoutine) {
+                    Zeph_Layer placed = layer;
+                    placed.mSource = source.Get();
+                    placed.mDestination = inDestination;
+                    const auto [shift, warps] = PlaceLayer(placed);
+                    return shift ? inRoutine(*shift, 0.8f, std::get<2>(kind))
+                                 : inRoutine(warps.at(0), 0.8f, std::get<2>(kind));
+                };
+                ExpectAgreement(
+                    Noise(width, 12, std::get<1>(kind)), 2,
+                    [&](const Zeph_Image& out) {
+                        return draw(out, [](auto... inAll) { return Vector::Draw(inAll...); });
+                    },
+                    [&](const Zeph_Image& out) { draw(out, [](auto... inAll) { General::Draw(inAll...); }); });
+            }
+}
+
+TEST(VectorRoutines, WorkInLinearLightWithinOneLevel)
+{
+    constexpr PixelFormat kLinear = kPixelFormat_BGRP_4444_32f_Linear;
+    for (const int width : kWidths)
+    {
+        TightImage light = Noise(width, kHeight, kLinear);
+        TightImage levels = Noise(width, kHeight, kBGRA);
+        EXPECT_AGREEMENT(levels, 1, Convert(light.Get(), out));
+        EXPECT_AGREEMENT(light, 1, Convert(levels.Get(), out));
+        for (const TightImage& below : {levels, Noise(width, kHeight, kLinear)})
+            EXPECT_AGREEMENT(
+                below, 1, Draw(Shift{light.Get(), out, {-1, 1}, {0, 1, width - 1, kHeight}}, 0.7f, kBlendMode_Normal));
+    }
+}
+
+TEST(VectorRoutines, FindAndChangeAlphaExactly)
+{
+    for (const PixelFormat format : {kBGRA, kPixelFormat_ARGB_4444_8u})
+        for (const int width : kWidths)
+        {
+            for (const AlphaChange change : {AlphaChange::MakeOpaque, AlphaChange::Invert})
+                EXPECT_AGREEMENT(Noise(width, kHeight, format), 0, ChangeAlpha(out, change));
+            for (const int place : {0, width - 1, width})
+            {
+                TightImage image(MakeFrame(
+                    width, 2, [&](int inX, int inY) { return kBlack.WithAlpha(inX == place && inY == 0 ? 254 : 255); },
+                    format));
+                EXPECT_EQ(Vector::IsAlphaInUse(image.Get()), place < width);
+                EXPECT_EQ(General::IsAlphaInUse(image.Get()), place < width);
+            }
+        }
+}
+
+} // namespace
+} // namespace Testing

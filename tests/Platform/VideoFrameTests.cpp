@@ -1,0 +1,335 @@
+#include "ImageFixtures.h"
+
+#include "KorvFoundation/StaticImageFactory.h"
+#include "Nilo/Multicam.h"
+#include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrameManipulators.h"
+#include "Zeph/PixelMemory.h"
+
+#include <thread>
+
+namespace Testing
+{
+namespace
+{
+
+using namespace Nilo;
+using namespace Nilo::VideoFrameManipulators;
+using Cache = SharedVideoFrameCache;
+
+constexpr PixelFormat kBGRA = kPixelFormat_BGRA_4444_8u;
+constexpr PixelAspectRatio kSquare = kPixelAspectRatio_Square;
+
+VideoFrameRef NewFrame(int inWidth, int inHeight, FrameFill inFill = FrameFill::None, PixelFormat inFormat = kBGRA)
+{
+    VideoFrameRef frame;
+    CreateVideoFrame(frame, inFormat, inWidth, inHeight, kSquare, inFill);
+    return frame;
+}
+
+VideoFrameRef Interlaced(int inHeight, const Painter& inPicture, FieldType inType, PixelFormat inFormat = kBGRA)
+{
+    const VideoFrameRef frame = MakeFrame(4, inHeight, inPicture, inFormat);
+    frame->SetFieldType(inType);
+    return frame;
+}
+
+TEST(VideoFrame, IsClearedAsAskedInEveryFormat)
+{
+    for (const PixelFormat format : DrawableFormats())
+    {
+        const VideoFrameRef clear = NewFrame(3, 2, FrameFill::TransparentBlack, format);
+        EXPECT_TRUE(Shows(clear, format.HasAlpha() ? kClear : kBlack, 0));
+        EXPECT_EQ(clear->IsAlphaInUse(), format.HasAlpha());
+        EXPECT_EQ(clear->GetVisibleArea().IsEmpty(), format.HasAlpha());
+        EXPECT_TRUE(Shows(NewFrame(3, 2, FrameFill::OpaqueBlack, format), kBlack, 0));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ReadPixels(clear).Row(0)) % 64, 0);
+        EXPECT_EQ(ReadPixels(clear).mRowBytes % 64, 0);
+    }
+}
+
+TEST(VideoFrame, RefusesWhatCannotBeAFrame)
+{
+    VideoFrameRef frame;
+    EXPECT_EQ(CreateVideoFrame(frame, kBGRA, 0, 4, kSquare), kResultFail);
+    EXPECT_EQ(CreateVideoFrame(frame, kBGRA, 4, 32769, kSquare), kResultFail);
+    EXPECT_EQ(CreateVideoFrame(frame, kBGRA, 4, 4, {1, 0}), kResultFail);
+    EXPECT_EQ(CreateVideoFrame(frame, kPixelFormat_V210_422_10u_709, 4, 4, kSquare), kResultFail);
+    EXPECT_EQ(CreateVideoSubFrame(frame, NewFrame(4, 4), {2, 2, 5, 4}), kResultFail);
+    EXPECT_EQ(CreateVideoSubFrame(frame, MakeFrame(4, 4, kRed, kPixelFormat_UYVY_422_8u_601), {1, 0, 4, 4}),
+              kResultFail);
+    EXPECT_FALSE(frame);
+}
+
+TEST(VideoFrame, KnowsOfItsAlphaWithoutGoingStale)
+{
+    const VideoFrameRef frame = NewFrame(4, 4, FrameFill::OpaqueBlack);
+    const VideoFrameRef scaled = NewFrame(3, 2, FrameFill::TransparentBlack, kPixelFormat_VUYA_4444_32f);
+    ASSERT_EQ(CopyFrame(frame, scaled, kHigh), kResultOK);
+    EXPECT_TRUE(scaled->IsKnownOpaque());
+    EXPECT_EQ(scaled->GetVisibleArea(), scaled->GetBounds());
+    EXPECT_FALSE(Zeph_IsAlphaInUse(ReadPixels(scaled)));
+
+    ASSERT_EQ(CopyRect(MakeFrame(2, 2, kClear), {0, 0, 2, 2}, frame, {3, 0, 4, 1}, kHigh), kResultOK);
+    EXPECT_TRUE(Shows(frame, [](int inX, int inY) { return inX == 3 && inY == 0 ? kClear : kBlack; }));
+    EXPECT_TRUE(frame->IsAlphaInUse());
+    ASSERT_EQ(CopyField(NewFrame(4, 4, FrameFill::OpaqueBlack), frame, 0, kHigh), kResultOK);
+    EXPECT_TRUE(frame->IsAlphaInUse()) << "the other field is still there";
+    ASSERT_EQ(OpaqueAlpha(frame), kResultOK);
+    EXPECT_FALSE(frame->IsAlphaInUse());
+    ASSERT_EQ(InvertAlpha(frame), kResultOK);
+    EXPECT_TRUE(frame->IsAlphaInUse());
+}
+
+TEST(VideoFrame, IsCopiedForWritingExactlyWhenShared)
+{
+    const VideoFrameRef frame = Interlaced(4, Fields(kRed, kBlue), kFieldType_LowerFirst);
+    frame->SetOriginOffset({1, 2});
+    frame->SetAttachedValue({7});
+    EXPECT_EQ(MakeWriteableVideoFrame(frame, kHigh), frame);
+
+    frame->MarkShared();
+    const VideoFrameRef copy = MakeWriteableVideoFrame(frame, kHigh);
+    Tavi::IVideoFrame::AttachedValue value{};
+    EXPECT_FALSE(copy->IsShared());
+    EXPECT_TRUE(Shows(copy, Fields(kRed, kBlue), 0));
+    EXPECT_EQ(copy->GetFieldType(), kFieldType_LowerFirst);
+    EXPECT_EQ(copy->GetOriginOffset(), (Point{1, 2}));
+    EXPECT_TRUE(copy->GetAttachedValue(value) && value[0] == 7);
+}
+
+TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
+{
+    const auto copied = [](const VideoFrameRef& inSource, FieldType inReadAs, FieldType inType, int inHeight) {
+        const VideoFrameRef destination = Interlaced(inHeight, Fields(kGreen, kGreen), inType);
+        EXPECT_EQ(CopyFrameWithFields(inSource, destination, kHigh, inReadAs), kResultOK);
+        return destination;
+    };
+    for (const PixelFormat format : {kBGRA, kPixelFormat_UYVY_422_8u_601})
+        for (const int height : {8, 9})
+        {
+            const auto make = [&](Color inUpper, Color inLower, FieldType inType) {
+                return Interlaced(height, Fields(inUpper, inLower), inType, format);
+            };
+            const VideoFrameRef source = make(kRed, kBlue, kFieldType_UpperFirst);
+            EXPECT_TRUE(Shows(copied(source, kFieldType_Invalid, kFieldType_UpperFirst, 5), Fields(kRed, kBlue)));
+            EXPECT_TRUE(Shows(copied(source, kFieldType_Invalid, kFieldType_LowerFirst, 12), Fields(kBlue, kRed)));
+            EXPECT_TRUE(Shows(copied(source, kFieldType_LowerFirst, kFieldType_Progressive, 7), kBlue));
+            EXPECT_TRUE(
+                Shows(copied(source, kFieldType_Progressive, kFieldType_LowerFirst, height), Fields(kRed, kBlue)));
+
+            const VideoFrameRef frame = make(kWhite, kBlack, kFieldType_LowerFirst);
+            const Zeph_ConstImage pixels = ReadPixels(frame);
+            EXPECT_EQ(OLT::Query<Tavi::IVideoFrameRowBytes>(frame)->GetFieldFirstRow(0),
+                      (pixels.Row(1) - pixels.mBase) / pixels.mRowBytes % 2);
+            ASSERT_EQ(CopyField(source, frame, 0, kHigh), kResultOK);
+            EXPECT_TRUE(Shows(frame, Fields(kWhite, kRed)));
+            ASSERT_EQ(MergePulldownFrames(frame, make(kGreen, kBlack, kFieldType_LowerFirst)), kResultOK);
+            EXPECT_TRUE(Shows(frame, Fields(kGreen, kRed)));
+            ASSERT_EQ(DeinterlaceVideoFrame(frame, 1), kResultOK);
+            EXPECT_TRUE(Shows(frame, kGreen));
+            ASSERT_EQ(SwapFields(source, frame), kResultOK);
+            EXPECT_TRUE(Shows(frame, [](int, int inY) { return inY % 2 != 0 || inY == 8 ? kRed : kBlue; }));
+        }
+}
+
+TEST(FrameMemory, RunsOutAtItsLimitAfterEmptyingTheCacheAndComesBack)
+{
+    SetFrameMemoryLimit(2 * 64 * 64 * 4);
+    Cache::InsertIntoCache(NewFrame(64, 64), Guid::CreateUnique(), kCachePriority_Normal);
+    VideoFrameRef first = NewFrame(64, 64), second = NewFrame(64, 64), third;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(GetLiveFrameCount(), 2);
+    EXPECT_EQ(CreateVideoFrame(third, kBGRA, 64, 64, kSquare), kResultOutOfMemory);
+    first->MarkShared();
+    EXPECT_THROW(MakeWriteableVideoFrame(first, kHigh), std::bad_alloc);
+
+    first = nullptr;
+    EXPECT_EQ(CreateVideoFrame(third, kBGRA, 64, 64, kSquare), kResultOK);
+    second = third = nullptr;
+    EXPECT_EQ(GetLiveFrameCount(), 0);
+    EXPECT_EQ(GetFrameMemoryInUse(), 0);
+    SetFrameMemoryLimit(kNoFrameMemoryLimit);
+}
+
+TEST(FrameMemory, IsReusedAndStaysBoundedOverManySizes)
+{
+    NewFrame(1920, 1080);
+    const std::size_t idle = Zeph::PixelMemory::GetIdleBytes();
+    const VideoFrameRef next = NewFrame(1920, 1076);
+    EXPECT_LT(Zeph::PixelMemory::GetIdleBytes(), idle);
+
+    for (int side = 200; side < 5000; side += 97)
+    {
+        ASSERT_TRUE(NewFrame(side, side));
+        ASSERT_LE(Zeph::PixelMemory::GetIdleBytes(), Zeph::kMaxIdleBytes);
+    }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+TEST(FrameMemory, ShowsOverrunsToTheAddressSanitizer)
+{
+    VideoFrameRef frame = NewFrame(256, 256);
+    volatile std::uint8_t* const bytes = WritePixels(frame).mBase;
+    EXPECT_DEATH(bytes[256 * 256 * 4] = 0, "AddressSanitizer");
+    EXPECT_DEATH(bytes[-1] = 0, "AddressSanitizer");
+    frame = nullptr;
+    EXPECT_DEATH(bytes[0] = 0, "AddressSanitizer");
+}
+#endif
+
+/// Has room for three frames, under keys named by letters.
+class FrameCache : public testing::Test
+{
+protected:
+    static constexpr std::size_t kFrameBytes = 128 * 128 * 4;
+
+    void SetUp() override { Cache::SetBudget(kFrameBytes * 7 / 2); }
+    void TearDown() override { Cache::Clear(); }
+
+    static Guid Key(char inName) { return Guid(inName, 0, 0, {}); }
+
+    static void Insert(std::string_view inNames, std::uint32_t inPriority = kCachePriority_Normal)
+    {
+        for (const char name : inNames)
+            Cache::InsertIntoCache(NewFrame(128, 128), Key(name), inPriority);
+    }
+
+    static std::string Held()
+    {
+        std::string names = "abcdefgh";
+        std::erase_if(names, [](char inName) { return !Cache::RetrieveFromCache(Key(inName)); });
+        return names;
+    }
+};
+
+TEST_F(FrameCache, LetsGoOfLowPriorityThenOfTheLeastRecentlyUsed)
+{
+    Insert("ab");
+    Insert("c", kCachePriority_Low);
+    Insert("d");
+    EXPECT_EQ(Held(), "abd");
+    Cache::RetrieveFromCache(Key('a'));
+    Insert("eee");
+    EXPECT_EQ(Held(), "ade");
+    EXPECT_EQ(GetLiveFrameCount(), 3);
+}
+
+TEST_F(FrameCache, KeepsAFrameUntilItsLastDependencyGoes)
+{
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    Insert("abcde");
+    Cache::UnregisterDependencyOnFrame(Key('a'));
+    Cache::SetBudget(0);
+    EXPECT_EQ(Held(), "a");
+    Cache::UnregisterDependencyOnFrame(Key('a'));
+    EXPECT_EQ(Held(), "");
+}
+
+TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
+{
+    const VideoFrameRef frame = NewFrame(128, 128);
+    for (const char name : {'a', 'b', 'c', 'd', 'e'})
+        Cache::InsertIntoCache(frame, Key(name), kCachePriority_Normal);
+    EXPECT_TRUE(frame->IsShared());
+    EXPECT_EQ(Held(), "abcde");
+}
+
+TEST_F(FrameCache, NotifiesOutsideItsLockOnManyThreads)
+{
+    static std::atomic<int> sNotices;
+    Cache::SetNotificationFunction([](const Guid& inKey) {
+        Cache::RetrieveFromCache(inKey);
+        ++sNotices;
+    });
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < 4; ++thread)
+            threads.emplace_back([] {
+                for (int pass = 0; pass < 100; ++pass)
+                    Insert("abcdefgh");
+            });
+    }
+    Cache::SetNotificationFunction(nullptr);
+    EXPECT_EQ(sNotices, 4 * 100 * 8);
+    EXPECT_EQ(GetLiveFrameCount(), 3);
+}
+
+TEST(StaticImages, AreSixDistinctOpaquePicturesAtAnySize)
+{
+    const auto load = [](std::uint32_t inNumber, int inWidth, int inHeight, PixelFormat inFormat) {
+        return Korv::StaticImageFactory::LoadImageW(Korv::StaticImage{inNumber}, inWidth, inHeight, inFormat, kSquare,
+                                                    kHigh);
+    };
+    for (std::uint32_t image = 1; image <= 6; ++image)
+    {
+        for (std::uint32_t other = 1; other < image; ++other)
+            EXPECT_GT(LargestDifference(load(image, 96, 54, kBGRA), load(other, 96, 54, kBGRA)), 100);
+        for (const int side : {1, 3, 21, 50})
+            EXPECT_FALSE(Zeph_IsAlphaInUse(ReadPixels(load(image, side, 51 - side, kBGRA))));
+        EXPECT_EQ(load(image, 5, 3, kPixelFormat_YUYV_422_8u_709)->GetPixelFormat(), kPixelFormat_YUYV_422_8u_709);
+    }
+    EXPECT_FALSE(load(7, 8, 8, kBGRA));
+    EXPECT_FALSE(load(1, 0, 8, kBGRA));
+}
+
+MultiCamRenderParams Monitor(std::uint32_t inWidth, std::uint32_t inHeight)
+{
+    return {.mWidth = inWidth,
+            .mHeight = inHeight,
+            .mPixelAspectRatio = kSquare,
+            .mPixelFormat = kBGRA,
+            .mScaleX = 1,
+            .mScaleY = 1};
+}
+
+TEST(MulticamMonitor, ShowsAGridWithTheSelectedCameraOutlinedAndBesideIt)
+{
+    const std::vector<VideoFrameRef> cameras{MakeFrame(8, 8, kWhite.WithAlpha(128)), MakeFrame(8, 8, kGreen), nullptr,
+                                             MakeFrame(8, 8, kBlue)};
+    const VideoFrameRef grid = RenderMulticam(cameras, 1, false, false, Monitor(40, 20));
+    EXPECT_TRUE(IsNear(ColorAt(grid, 0, 0), Grey(128)));
+    EXPECT_EQ(ColorAt(grid, 30, 5), kGreen);
+    EXPECT_EQ(ColorAt(grid, 10, 15), kBlack);
+    EXPECT_EQ(ColorAt(grid, 39, 19), kBlue);
+    EXPECT_NE(ColorAt(grid, 39, 5), kGreen);
+    EXPECT_NE(ColorAt(grid, 39, 5), ColorAt(RenderMulticam(cameras, 1, false, true, Monitor(40, 20)), 39, 5));
+
+    const VideoFrameRef withProgram = RenderMulticam(cameras, 1, true, false, Monitor(40, 20));
+    EXPECT_EQ(ColorAt(withProgram, 15, 12), kBlue);
+    EXPECT_EQ(ColorAt(withProgram, 30, 12), kGreen);
+    EXPECT_EQ(SelectedRenderParams(Monitor(40, 20), true, 4).mWidth, 20);
+    EXPECT_EQ(UnSelectedRenderParams(Monitor(40, 20), true, 4).mScaleY, 0.25);
+}
+
+TEST(MulticamMonitor, WorksAtTinySizesWithAnyCountOfCameras)
+{
+    for (const std::uint32_t side : {1, 2, 3})
+        for (const std::size_t count : {0, 1, 5, 30})
+            for (const FieldType fieldType : {kFieldType_Progressive, kFieldType_LowerFirst})
+            {
+                MultiCamRenderParams params = Monitor(side, 4 - side);
+                params.mFieldType = fieldType;
+                const MultiCamRenderParams view = UnSelectedRenderParams(params, true, count);
+                const std::vector cameras(count, MakeFrame(view.mWidth, view.mHeight, kGreen));
+                EXPECT_EQ(RenderMulticam(cameras, 4, true, true, params)->GetBounds(), Rect::OfSize(side, 4 - side));
+            }
+}
+
+TEST(MulticamMonitor, ShowsAnOrdinaryItemAloneOrAsTheProgram)
+{
+    const Guid blackKey = Guid::CreateUnique();
+    const VideoFrameRef frame = MakeFrame(8, 8, kGreen);
+    EXPECT_EQ(RenderNonMulticam({frame}, false, Monitor(8, 8), blackKey), frame);
+    EXPECT_TRUE(Shows(RenderNonMulticam({frame}, true, Monitor(8, 8), blackKey),
+                      [](int inX, int inY) { return inX >= 4 && inY >= 2 && inY < 6 ? kGreen : kBlack; }));
+
+    const VideoFrameRef black = RenderNonMulticam({nullptr}, false, Monitor(8, 8), blackKey);
+    EXPECT_TRUE(Shows(black, kClear));
+    EXPECT_EQ(Cache::RetrieveFromCache(blackKey), black);
+    Cache::Clear();
+}
+
+} // namespace
+} // namespace Testing
