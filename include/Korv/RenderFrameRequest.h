@@ -5,6 +5,7 @@
 #include "Korv/RenderPriority.h"
 #include "Korv/RenderableNodePrefetch.h"
 #include "OLT/WeakReference.h"
+#include "Quor/VideoSegmentNode.h"
 
 #include <boost/function.hpp>
 
@@ -15,6 +16,13 @@ class WaitableObject;
 
 namespace Korv
 {
+
+enum InterpolationMode : std::int32_t;
+struct ImportedFrameJob;
+struct ImportedSegmentFlags;
+struct ImportedSegmentRenderState;
+struct SourceFetch;
+struct SubRequest;
 
 inline constexpr std::uint32_t kRequestID_None = 0;
 inline constexpr std::uint32_t kRequestID_SubRequest = 0xFFFFFFFF;
@@ -141,6 +149,29 @@ public:
 
     /// Requires the key. Null when the producer fails.
     VideoFrameRef RenderSegment(PixelFormat inPixelFormat) const;
+
+    /// Renders on this thread, through the frame cache. A failure is thrown as RenderRequestException.
+    VideoFrameRef RenderSubRequest(const SubRequest& inSubRequest) const;
+
+    /// Null unless the segment is an imported one.
+    KORV_API static Quor::MediaRef GetFirstMediaFromVideoSegment(const Quor::VideoSegmentNode& inNode);
+
+    /// False when the segment's frames can be handed over as the source gives them.
+    bool NeedsRender(const Quor::VideoSegmentNode& inNode, PixelFormat inWanted, double inSpeed) const;
+    bool NeedsSegmentRender(const Quor::ImportedVideoSegmentNode& inNode, PixelFormat inWanted, double inSpeed) const;
+
+    /// The frame of an imported segment, or the still that stands in for its medium. A failure is thrown as
+    /// RenderRequestException.
+    VideoFrameRef RenderImportedVideoSegment(const Quor::VideoSegmentNodePtr& inNode,
+                                             const ImportedSegmentRenderState& inRenderState, PixelFormat inPixelFormat,
+                                             ImportedSegmentFlags& ioFlags) const;
+
+    /// The steps of that render. The fetch leaves the frame as it was when it fails.
+    Rect GetMediaRect(const Quor::ImportedVideoSegmentNode& inNode) const;
+    InterpolationMode ChooseInterpolationMode(const Quor::ImportedVideoSegmentNode& inNode, TickTime inTime,
+                                              double inSpeed, const Quor::VideoSourceRef& inSource) const;
+    VideoFrameRef InterpolateImportedFrame(const ImportedFrameJob& inJob) const;
+    Result FetchSourceFrame(const SourceFetch& inFetch, VideoFrameRef& outFrame) const;
 
 private:
     RenderFrameRequest(TickTime inTime, std::uint32_t inRequestID);

@@ -48,6 +48,11 @@ public:
     virtual Tavi::BinaryData GetOpaqueData() const = 0;
     virtual ColorProfile GetColorProfile() const = 0;
     virtual bool IsStill() const = 0;
+
+    /// Whether a change of speed takes an interlaced stream field by field. It does unless the stream only suppresses
+    /// it.
+    virtual bool PrefersFieldInterpolation() const { return false; }
+    virtual bool SuppressesFieldInterpolation() const { return false; }
 };
 
 /// An imported file, or whatever stands in for one.
@@ -86,6 +91,9 @@ public:
 
     /// The rate of the frames as they are stored, with pulldown removed if the stream removes it.
     virtual FrameRate GetNativeFrameRate() const = 0;
+
+    /// True when the editor plays the frames at another rate than that.
+    virtual bool IsRateScaled() const { return false; }
 
     /// Of a video stream it answers Deprecated::IVideoSource. Null while the medium is not online.
     virtual Tavi::SourceRef GetStreamSource() const = 0;

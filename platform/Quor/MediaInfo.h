@@ -38,6 +38,9 @@ public:
     virtual Result CreateStreamSource(Guid inType, std::uint64_t inIndex, Tavi::SourceRef& outSource) = 0;
     virtual Result Clone(OLT::InterfaceRef<IMediaInfo>& outClone) = 0;
 
+    /// True when it only stands in for a medium that is yet to come.
+    virtual bool IsPlaceholder() const { return false; }
+
     /// True when it shows one picture at every time.
     virtual bool IsStillPicture() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "Sources/Chains.h"
 #include "Sources/SampleFrames.h"
+#include "Support/UnusableFrame.h"
 
 namespace Korv
 {
@@ -116,12 +117,28 @@ public:
     }
 };
 
+/// Its frames from the fourth on cannot be read.
+class Unreadable final : public OLT::Component<Unreadable, WrappingSource>
+{
+public:
+    using Component::Component;
+
+    VideoFrameRef Render(const FrameTime& inTime, const CutlistRenderParams& inParams) override
+    {
+        return inTime.Earlier() < At(3) ? RenderInput(inTime, inParams) : VideoFrameRef(OLT::Create<UnusableFrame>());
+    }
+};
+
 TEST(TimeBlend, GivesNoFrameWhenThereIsNothingToMixOrAMixFails)
 {
     const auto elsewhere = OLT::Create<Elsewhere>(Read({.mFieldType = kUpperFirst}));
     EXPECT_EQ(Render(TimeBlendSource(elsewhere, nullptr, 2), At(2, 3)), nullptr);
     EXPECT_EQ(Render(TimeBlendSource(elsewhere, nullptr, 0.5), At(2, 2.25)), nullptr);
     EXPECT_EQ(Render(TimeBlendSource(elsewhere, nullptr, 2), At(9, 10)), nullptr) << "only the upper field has samples";
+
+    const auto unreadable = OLT::Create<Unreadable>(Read(SourceScript{}));
+    EXPECT_EQ(Render(TimeBlendSource(unreadable, nullptr, 2), At(2, 2)), nullptr);
+    EXPECT_EQ(Render(TimeBlendSource(unreadable, nullptr, 0.5), At(2.5, 2.5)), nullptr);
 
     // A single field is converted into the render format, which the image routines do not know.
     CutlistRenderParams params = MakeParams();
