@@ -45,18 +45,10 @@ public:
         return kResultOK;
     }
 
-    /// The modification ID is random, so any change to it is as unique as a hash would be.
     Guid GetFrameID(const Quor::SourceFrameRequest& inRequest) const override
     {
-        const std::uint64_t frame = GetFrameNumber(inRequest.mTime) + 1;
-        const std::uint64_t format = GetDeliveredFormat(inRequest.mFormat.mPixelFormat).mCode;
-        Guid::Bytes bytes = mModificationID.GuidToBytes();
-        for (std::size_t i = 0; i < sizeof frame; ++i)
-        {
-            bytes[i] ^= static_cast<std::uint8_t>(format >> (8 * i));
-            bytes[bytes.size() - 1 - i] ^= static_cast<std::uint8_t>(frame >> (8 * i));
-        }
-        return Guid::FromBytes(bytes);
+        return MakeFrameID(mModificationID, GetFrameNumber(inRequest.mTime),
+                           GetDeliveredFormat(inRequest.mFormat.mPixelFormat));
     }
 
     Result GetVideoFrame(const Quor::SourceFrameRequest& inRequest, Quor::ReadMode inMode,
@@ -85,11 +77,7 @@ public:
 
     Result FillVideoFrame(const Quor::SourceFillRequest& inRequest, const Tavi::VideoFrameRef& inDestination) override
     {
-        Tavi::VideoFrameRef frame;
-        const Result result =
-            GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
-        return Failed(result) ? result
-                              : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
+        return FillByHandingOver(*this, inRequest, inDestination);
     }
 
 private:
@@ -110,6 +98,30 @@ private:
 };
 
 } // namespace
+
+/// The modification ID is random, so any change to it is as unique as a hash would be.
+Guid MakeFrameID(const Guid& inModificationID, std::int64_t inFrame, PixelFormat inFormat)
+{
+    const std::uint64_t frame = inFrame;
+    const std::uint64_t format = inFormat.mCode;
+    Guid::Bytes bytes = inModificationID.GuidToBytes();
+    for (std::size_t i = 0; i < sizeof frame; ++i)
+    {
+        bytes[i] ^= static_cast<std::uint8_t>(format >> (8 * i));
+        bytes[bytes.size() - 1 - i] ^= static_cast<std::uint8_t>((frame + 1) >> (8 * i));
+    }
+    return Guid::FromBytes(bytes);
+}
+
+Result FillByHandingOver(Quor::Deprecated::IVideoSource& inSource, const Quor::SourceFillRequest& inRequest,
+                         const Tavi::VideoFrameRef& inDestination)
+{
+    Tavi::VideoFrameRef frame;
+    const Result result =
+        inSource.GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
+    return Failed(result) ? result
+                          : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
+}
 
 Quor::VideoSourceRef CreateFrameSource(const FrameSet& inFrames, FrameReader inReader)
 {

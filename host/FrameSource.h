@@ -26,4 +26,9 @@ using FrameReader = std::function<Result(std::int64_t inFrame, PixelFormat inFor
 /// A video source that reads through the frame cache. A time before the first frame or after the last reads that frame.
 Quor::VideoSourceRef CreateFrameSource(const FrameSet& inFrames, FrameReader inReader);
 
+/// For other readers: a frame's key in the cache, and a copying read made of the handing-over one.
+Guid MakeFrameID(const Guid& inModificationID, std::int64_t inFrame, PixelFormat inFormat);
+Result FillByHandingOver(Quor::Deprecated::IVideoSource& inSource, const Quor::SourceFillRequest& inRequest,
+                         const Tavi::VideoFrameRef& inDestination);
+
 } // namespace Host

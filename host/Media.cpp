@@ -1,5 +1,6 @@
 #include "host/Media.h"
 
+#include "OLT/WeakReference.h"
 #include "qelcore/Text.h"
 
 namespace Host
@@ -8,13 +9,14 @@ namespace
 {
 
 /// A medium with its one stream: all the roles that the library asks for, in one object.
-class FileMedia final : public OLT::Component<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
-                                              Quor::Deprecated::IMedia, Quor::Deprecated::IVideoStream, Quor::IStream>
+class FileMedia final
+    : public OLT::WeakComponent<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
+                                Quor::Deprecated::IMedia, Quor::Deprecated::IVideoStream, Quor::IStream>
 {
 public:
     FileMedia(const VideoFormat& inFormat, Quor::OnlineState inState, const Quor::VideoSourceRef& inSource,
               const MediaSettings& inSettings)
-        : Component(inFormat), mState(inState), mSource(inSource), mSettings(inSettings)
+        : WeakComponent(inFormat), mState(inState), mSource(inSource), mSettings(inSettings)
     {
     }
 

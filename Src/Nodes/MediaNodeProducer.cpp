@@ -66,7 +66,6 @@ Size ApplyPolicy(const MediaConform& inMedia, const CutlistRenderParams& inParam
 
 Rect MediaConform::GetConformedRect(const CutlistRenderParams& inParams) const
 {
-    constexpr std::int32_t kNarrowest = 2;
     const Size size = ApplyPolicy(*this, inParams);
     std::int32_t height = std::max(size.mHeight, 1);
     if (IsInterlacedRequest(inParams.mFieldType))

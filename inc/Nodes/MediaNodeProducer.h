@@ -30,6 +30,8 @@ struct MediaSetup
 /// The size that a medium is brought to before it is placed.
 struct MediaConform
 {
+    static constexpr std::int32_t kNarrowest = 2;
+
     Rect mBounds;
     PixelAspectRatio mPixelAspectRatio;
     FieldType mFieldType;
