@@ -45,8 +45,10 @@ Result GetCutlistProducerAtTime(const CutlistRef& inCutlist, const CutlistRender
     NodeRef node;
     if (const Result result = inCutlist->GetNodeAtTime(inParams.mFrameTime, node, outNodeTime); Failed(result))
         return result;
-    const auto provider = OLT::Query<IRenderableNodeProducerProvider>(node);
-    outProducer = provider ? provider->GetProducer(outNodeTime, inParams) : nullptr;
+    if (!node)
+        outProducer = nullptr;
+    else if (const auto provider = OLT::Query<IRenderableNodeProducerProvider>(node))
+        outProducer = provider->GetProducer(outNodeTime, inParams);
     return kResultOK;
 }
 

@@ -22,23 +22,33 @@ public:
             Nilo::ReadPixels(inSample.mFrame).FieldRows(inSample.mIsSingleField ? kField_Both : mField);
         const bool fits = pixels.mWidth == mDestination.mWidth && pixels.mHeight == mDestination.mHeight;
         mSources.push_back({fits ? pixels : ScaleToFit(pixels), inWeight});
+        mOpaqueWeight += inSample.mFrame->IsKnownOpaque() ? inWeight : 0;
     }
 
     Result Accumulate() const
     {
         if (Failed(mResult) || mSources.empty())
             return kResultFail;
-        return Zeph_Accumulate(mSources, mDestination, mQuality);
+        return Finish(Zeph_Accumulate(mSources, mDestination, mQuality));
     }
 
     Result CrossDissolve(float inShareOfSecond) const
     {
         if (Failed(mResult))
             return mResult;
-        return Zeph_CrossDissolve(mSources[0].mImage, mSources[1].mImage, inShareOfSecond, mDestination, mQuality);
+        return Finish(
+            Zeph_CrossDissolve(mSources[0].mImage, mSources[1].mImage, inShareOfSecond, mDestination, mQuality));
     }
 
 private:
+    Result Finish(Result inResult) const
+    {
+        constexpr double kWholeWeight = 1 - 1e-6;
+        if (Succeeded(inResult) && mField == kField_Both && mOpaqueWeight >= kWholeWeight)
+            mOutput->NotifyOpaque();
+        return inResult;
+    }
+
     Zeph_ConstImage ScaleToFit(const Zeph_ConstImage& inPixels)
     {
         VideoFrameRef& scaled = mScaledSamples.emplace_back();
@@ -57,6 +67,7 @@ private:
     const RenderQuality mQuality;
     std::vector<Zeph_WeightedImage> mSources;
     std::vector<VideoFrameRef> mScaledSamples;
+    double mOpaqueWeight = 0;
     Result mResult = kResultOK;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <sanitizer/asan_interface.h>
@@ -134,19 +136,21 @@ std::uint8_t* Allocate(std::size_t inSize)
     return bytes;
 }
 
+void Free(std::uint8_t* inBytes, std::size_t inSize)
+{
+    if (inSize < kSmallestPooledSize)
+        return ::operator delete(inBytes, kAlignment);
+    ASAN_POISON_MEMORY_REGION(inBytes, inSize);
+    qelcore::ProcessWide<Pool>().GiveBack({inBytes - kGuardSize, CapacityFor(inSize)});
+}
+
 } // namespace
 
 PixelMemory::PixelMemory(std::size_t inSize) : mSize(inSize), mBytes(Allocate(inSize)) {}
 
 PixelMemory::~PixelMemory()
 {
-    if (mSize < kSmallestPooledSize)
-    {
-        ::operator delete(mBytes, kAlignment);
-        return;
-    }
-    ASAN_POISON_MEMORY_REGION(mBytes, mSize);
-    qelcore::ProcessWide<Pool>().GiveBack({mBytes - kGuardSize, CapacityFor(mSize)});
+    Free(mBytes, mSize);
 }
 
 std::size_t PixelMemory::GetIdleBytes()
@@ -156,12 +160,30 @@ std::size_t PixelMemory::GetIdleBytes()
 
 } // namespace Zeph
 
+// A transient block's size lies before it, in a header that keeps the alignment.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize)
 {
-    return ::operator new(inSize, Zeph::kAlignment, std::nothrow);
+    if (inSize > std::numeric_limits<std::ptrdiff_t>::max())
+        return nullptr;
+    try
+    {
+        const std::size_t size = Zeph::kRowAlignment + inSize;
+        std::uint8_t* const header = Zeph::Allocate(size);
+        std::memcpy(header, &size, sizeof size);
+        return header + Zeph::kRowAlignment;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void Zeph_FreeTransientMemoryBlock(void* inBlock)
 {
-    ::operator delete(inBlock, Zeph::kAlignment);
+    if (!inBlock)
+        return;
+    std::uint8_t* const header = static_cast<std::uint8_t*>(inBlock) - Zeph::kRowAlignment;
+    std::size_t size = 0;
+    std::memcpy(&size, header, sizeof size);
+    Zeph::Free(header, size);
 }

@@ -205,6 +205,6 @@ struct Zeph_Layer
 OLT::Result Zeph_Motion(const Zeph_Layer& inLayer);
 OLT::Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, qelmediatypes::BlendMode inMode);
 
-/// Scratch memory for the length of one operation. Null when there is none.
+/// Scratch memory from the pool, for the length of one operation. Null when there is none.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize);
 void Zeph_FreeTransientMemoryBlock(void* inBlock);

@@ -140,7 +140,7 @@ TEST(VectorRoutines, MixAndFlattenWithinTwoLevels)
     });
 }
 
-TEST(VectorRoutines, ScaleWithinTwoLevels)
+TEST(VectorRoutines, ScaleWithinOneLevelOrTwoWhenConverting)
 {
     for (const PixelFormat format : {kBGRA, kUYVY})
         for (const int width : kWidths)
@@ -149,7 +149,8 @@ TEST(VectorRoutines, ScaleWithinTwoLevels)
                 TightImage source = Noise(std::max(int(width * step), 1), int(kHeight * step), format);
                 const Filter across(source.mWidth, width, {0, step, std::max(step, 1.0)});
                 const Filter down(source.mHeight, kHeight, {0, step, std::max(step, 1.0)});
-                EXPECT_AGREEMENT(TightImage(width, kHeight, kBGRA), 2, Resample(source.Get(), across, down, out));
+                EXPECT_AGREEMENT(TightImage(width, kHeight, kBGRA), format == kBGRA ? 1 : 2,
+                                 Resample(source.Get(), across, down, out));
             }
 }
 

@@ -159,6 +159,11 @@ TEST(FrameMemory, IsReusedAndStaysBoundedOverManySizes)
     const VideoFrameRef next = NewFrame(1920, 1076);
     EXPECT_LT(Zeph::PixelMemory::GetIdleBytes(), idle);
 
+    const std::size_t idleWithoutScratch = Zeph::PixelMemory::GetIdleBytes();
+    Zeph_FreeTransientMemoryBlock(Zeph_AllocateTransientMemoryBlock(3'000'000));
+    EXPECT_GT(Zeph::PixelMemory::GetIdleBytes(), idleWithoutScratch);
+    EXPECT_FALSE(Zeph_AllocateTransientMemoryBlock(~std::size_t{0}));
+
     for (int side = 200; side < 5000; side += 97)
     {
         ASSERT_TRUE(NewFrame(side, side));
