@@ -32,6 +32,7 @@ public:
     std::multimap<Clock::time_point, Task> mTasks;
     unsigned mRunning = 0;
     unsigned mWaitingInside = 0; ///< Running tasks that wait for the others to end.
+    unsigned mVisits = 0;        ///< Of a sub-executor: the threads that it has asked of its parent or holds.
     bool mAccepting = true;
 
     bool IsServedByCallingThread() const
@@ -48,6 +49,12 @@ public:
     }
 
     bool HasDueTask() const { return !mTasks.empty() && mTasks.begin()->first <= Clock::now(); }
+
+    /// Returns early when the tasks change.
+    void WaitUntilFirstTaskIsDue(Lock& ioLock)
+    {
+        mWorkChanged.wait_until(ioLock, Clock::time_point(mTasks.begin()->first));
+    }
 
     /// Gives up the lock while the task runs and while what it holds is released.
     void RunFirstTask(Lock& ioLock)
@@ -174,7 +181,7 @@ private:
             else if (ioQueue.mTasks.empty())
                 ioQueue.mWorkChanged.wait(lock);
             else
-                ioQueue.mWorkChanged.wait_until(lock, Clock::time_point(ioQueue.mTasks.begin()->first));
+                ioQueue.WaitUntilFirstTaskIsDue(lock);
         }
     }
 
@@ -182,8 +189,8 @@ private:
     std::vector<std::thread> mThreads; ///< Guarded by the queue's mutex.
 };
 
-/// Every post sends the parent one visit, due no earlier than the task. A visit that finds the limit reached leaves
-/// the task to the visits that are running.
+/// Keeps a thread of its parent for as long as it has tasks, even ones that are not yet due: a task that posts itself
+/// again to poll then wakes one thread once each time.
 class SubExecutor final : public QueueingExecutor
 {
 public:
@@ -194,23 +201,32 @@ public:
     {
         // Once the task is queued it may run, and release the last reference to this executor.
         const auto queue = mQueue;
-        const auto parent = mParent;
-        const Task visit = [queue, mostTasks = mMostTasks] { Visit(*queue, mostTasks); };
+        Lock lock(queue->mMutex);
+        if (!queue->mAccepting)
+            return false;
+        if (queue->mVisits < mMostTasks)
         {
-            const Lock lock(queue->mMutex);
-            if (!queue->mAccepting)
+            if (!mParent->Post([queue] { Visit(*queue); }))
                 return false;
-            queue->Add(inTask, inOption);
+            ++queue->mVisits;
         }
-        return parent->Post(visit, inOption);
+        queue->Add(inTask, inOption);
+        queue->mWorkChanged.notify_one();
+        return true;
     }
 
 private:
-    static void Visit(TaskQueue& ioQueue, unsigned inMostTasks)
+    static void Visit(TaskQueue& ioQueue)
     {
         Lock lock(ioQueue.mMutex);
-        while (ioQueue.mRunning < inMostTasks && ioQueue.HasDueTask())
-            ioQueue.RunFirstTask(lock);
+        while (!ioQueue.mTasks.empty())
+        {
+            if (ioQueue.HasDueTask())
+                ioQueue.RunFirstTask(lock);
+            else
+                ioQueue.WaitUntilFirstTaskIsDue(lock);
+        }
+        --ioQueue.mVisits;
     }
 
     const ExecutorPtr mParent;
