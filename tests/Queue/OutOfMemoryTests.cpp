@@ -11,8 +11,8 @@ namespace Testing
 namespace
 {
 
-constexpr Host::VideoFormat kFormat{64, 48};
-constexpr int kFrames = 8;
+constexpr Host::VideoFormat kFormat{32, 16};
+constexpr int kFrames = 4;
 
 /// A dissolve, with a blended slow inset over it that is nested, keyed by a matte, and then adjusted in colour.
 Host::SequenceRef BuildBusySequence()

@@ -1,6 +1,8 @@
 #include "StressSubjects.h"
 
-#include "host/Sequence.h"
+#include "Korv/ClientMedia.h"
+#include "Support/Editing.h"
+#include "host/ClientMedia.h"
 
 #include <thread>
 
@@ -41,6 +43,11 @@ bool ShowsItsNumber(int inFrame, const VideoFrameRef& inPicture)
     return ReadNumber(inPicture) == inFrame;
 }
 
+Host::Clip WholeClipOf(const Host::MediaRef& inMedia)
+{
+    return {.mMedia = inMedia, .mDuration = FrameStart(kStressFrames)};
+}
+
 /// Misbehaves at every step, and has a prefetch for one frame that never arrives.
 StressSubject MakeUnreliableNode(const RenderableSourceRef& inSource, const Mischief& inMischief)
 {
@@ -69,13 +76,12 @@ StressSubject MakeUnreliableNode(const RenderableSourceRef& inSource, const Misc
 /// Every layer shows the frame's number, so that no edit of the upper ones changes the picture.
 StressSubject MakeEditedSequence(const Host::MediaRef& inMedia)
 {
-    const Host::VideoFormat format{kSmallRect.mRight, kSmallRect.mBottom};
-    const Host::Clip whole{.mMedia = inMedia, .mDuration = FrameStart(kStressFrames)};
-    const auto inner = Host::Sequence::Create(format);
+    const Host::Clip whole = WholeClipOf(inMedia);
+    const auto inner = Host::Sequence::Create(kSmallFormat);
     inner->AddClip(inner->AddTrack(), whole);
     const Host::ClipID innerTop = inner->AddClip(inner->AddTrack(), whole);
 
-    const auto outer = Host::Sequence::Create(format);
+    const auto outer = Host::Sequence::Create(kSmallFormat);
     const Host::TrackID base = outer->AddTrack(), keyed = outer->AddTrack(), matte = outer->AddTrack();
     outer->AddClip(base, {.mMedia = Host::Nest(inner), .mDuration = whole.mDuration});
     outer->AddClip(keyed,
@@ -98,6 +104,42 @@ StressSubject MakeEditedSequence(const Host::MediaRef& inMedia)
     return {.mName = "edited sequence", .mSequence = outer, .mIsRight = ShowsItsNumber, .mEdit = edit};
 }
 
+/// Each edit announces a change, which makes the sequence forget the frames that it has.
+StressSubject MakeBitmap()
+{
+    const BitmapFrameProc count = [](std::int64_t, const TickTime& inTime, VideoFrameRef& outPicture) {
+        outPicture = MakeNumberedFrame(inTime.ToFrame32(kFrameRate_Video25));
+        return kResultOK;
+    };
+    const Quor::MediaInfoRef media = CreateBitmapMedia(MakeNumberedFrame(0), count, 0, u"counter");
+    const auto edit = [=, userInterface = std::make_shared<std::mutex>()](Random&) {
+        OLT::Require<IBitmapMedia>(media)->SetFrameProc(count, 0);
+        const std::lock_guard lock(*userInterface);
+        OLT::StationUtils::PumpMessages();
+    };
+    return {.mName = "bitmap",
+            .mSequence = Stack({WholeClipOf(Host::CreateClientMedia(media))}),
+            .mIsRight = ShowsItsNumber,
+            .mEdit = edit};
+}
+
+/// Reads wait for a camera that delivers one picture over and over, for as long as the subject lives.
+StressSubject MakeLiveFeed()
+{
+    static constexpr int kPicture = 500;
+    const Quor::MediaInfoRef media = CreatePushPullMedia(
+        true, kSmallFormat.mWidth, kSmallFormat.mHeight, kBGRA[0], kFieldType_Progressive, kPixelAspectRatio_Square,
+        kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"camera");
+    const auto camera =
+        std::make_shared<std::jthread>([feed = OLT::Require<IPushPullMedia>(media)](std::stop_token inStop) {
+            for (; !inStop.stop_requested(); std::this_thread::sleep_for(std::chrono::microseconds(500)))
+                feed->PushVideoFrame(MakeNumberedFrame(kPicture));
+        });
+    return {.mName = "live feed",
+            .mSequence = Stack({WholeClipOf(Host::CreateClientMedia(media))}),
+            .mIsRight = [camera](int, const VideoFrameRef& inPicture) { return ShowsItsNumber(kPicture, inPicture); }};
+}
+
 } // namespace
 
 ScriptedSourceRef MakeUnreliableReader(std::uint32_t inSeed)
@@ -114,7 +156,7 @@ RenderableSourceRef MakeSourceOf(const ScriptedSourceRef& inReader)
 std::vector<StressSubject> MakeStressSubjects(const ScriptedSourceRef& inReader, std::uint32_t inSeed)
 {
     return {MakeUnreliableNode(MakeSourceOf(inReader), Mischief(~inSeed)),
-            MakeEditedSequence(Host::CreateMedia(inReader))};
+            MakeEditedSequence(Host::CreateMedia(inReader)), MakeBitmap(), MakeLiveFeed()};
 }
 
 } // namespace Testing
