@@ -1,0 +1,316 @@
+#include "Graph/RenderableNodeCommonImpl.h"
+#include "Support/Editing.h"
+
+namespace Testing
+{
+namespace
+{
+
+using Sequences = LibraryTest;
+using Transitions = LibraryTest;
+using Mattes = LibraryTest;
+using AdjustmentLayers = LibraryTest;
+
+constexpr TickTime kLength = Frames(8);
+
+Host::Clip Solid(Color inColor)
+{
+    return {.mMedia = ColorMedia(inColor), .mDuration = kLength};
+}
+
+Painter Halves(Color inLeft, Color inRight)
+{
+    return [=](int inX, int) { return inX < 8 ? inLeft : inRight; };
+}
+
+Host::Clip LeftHalf(Color inColor)
+{
+    return {.mMedia = PaintedMedia(Halves(inColor, kClear)), .mDuration = kLength};
+}
+
+template <class Edit>
+Host::Clip With(Host::Clip inClip, Edit inEdit)
+{
+    inEdit(inClip);
+    return inClip;
+}
+
+Host::Clip KeyedBy(Host::TrackID inTrack, Host::Clip inClip, Host::MatteChannel inChannel = Host::MatteChannel::Alpha)
+{
+    inClip.mEffects.push_back(Host::TrackMatteEffect(inTrack, inChannel));
+    return inClip;
+}
+
+/// Adds 102 levels to what is below.
+Host::Clip Brightening(const std::function<void(Host::Clip&)>& inEdit = [](Host::Clip&) {})
+{
+    return With({.mMedia = ColorMedia(kWhite),
+                 .mDuration = kLength,
+                 .mIsAdjustmentLayer = true,
+                 .mEffects = {Host::ColorEffect({40})}},
+                inEdit);
+}
+
+/// The second follows the first on one track, joined by a transition of four frames.
+Host::SequenceRef Join(Host::Clip inFirst, Host::Clip inSecond,
+                       Host::SequenceRef ioSequence = Host::Sequence::Create(kSmallFormat))
+{
+    const Host::TrackID track = ioSequence->AddTrack();
+    inSecond.mStart = inFirst.GetEnd();
+    inSecond.mTransitionIn = inSecond.mTransitionIn.value_or(Host::Transition{Frames(4)});
+    ioSequence->AddClip(track, inFirst);
+    ioSequence->AddClip(track, inSecond);
+    return ioSequence;
+}
+
+TEST_F(Sequences, TracksStackWithTheirBlendModes)
+{
+    const struct
+    {
+        Host::Opacity mOpacity;
+        Color mShown;
+    } cases[] = {
+        {{50}, {150, 100, 125}},
+        {{100, kBlendMode_Multiply}, {78, 39, 39}},
+        {{100, kBlendMode_Screen}, {222, 161, 211}},
+        {{50, kBlendMode_Difference}, {150, 50, 100}},
+    };
+    for (const auto& [opacity, shown] : cases)
+    {
+        Host::Clip upper = Solid({100, 100, 200});
+        upper.mOpacity = opacity;
+        EXPECT_TRUE(Shows(RenderAt(Stack({Solid({200, 100, 50}), upper}), 0), shown)) << "mode " << opacity.mBlendMode;
+    }
+}
+
+TEST_F(Sequences, WhatIsCoveredHiddenOrDisabledIsLeftOut)
+{
+    const auto sequence =
+        Stack({{.mMedia = NumberedMedia(), .mDuration = kLength},
+               {.mMedia = NumberedMedia(), .mStart = Frames(2), .mDuration = Frames(2), .mInPoint = Frames(20)},
+               With(Solid(kRed), [](Host::Clip& ioClip) { ioClip.mIsDisabled = true; })});
+    EXPECT_EQ(PlayNumbers(sequence, 5), "0 1 20 21 4");
+    EXPECT_EQ(NodeAt(sequence, 2)->GetInputCount(), 1u);
+    EXPECT_TRUE(Shows(RenderAt(sequence, 8), kClear));
+    sequence->SetTrackHidden(2, true);
+    EXPECT_EQ(PlayNumbers(sequence, 5), "0 1 2 3 4");
+}
+
+TEST_F(Sequences, ARenderTagLeavesOutTheTracksAboveIt)
+{
+    Korv::CutlistRenderParams params = ParamsFor(Stack({Solid(kRed), LeftHalf(kGreen), LeftHalf(kBlue)}), 0);
+    params.mRenderTag = 1;
+    EXPECT_TRUE(Shows(RenderWith(params), Halves(kGreen, kRed)));
+}
+
+TEST_F(Sequences, ASingleFieldFillsTheFrame)
+{
+    for (const FieldType order : {kFieldType_UpperFirst, kFieldType_LowerFirst})
+    {
+        const auto sequence = Stack({{.mMedia = NumberedMedia({.mFieldType = order}), .mDuration = kLength}},
+                                    {16, 12, kFrameRate_Video25, order});
+        for (const RenderQuality quality : {kRenderQuality_Low, kRenderQuality_High})
+        {
+            Korv::CutlistRenderParams params = ParamsFor(sequence, 2);
+            params.mRenderQuality = quality;
+            params.mFieldNumber = Korv::kFieldNumber_First;
+            EXPECT_EQ(ReadNumbers(RenderWith(params)), "4");
+            params.mFieldNumber = Korv::kFieldNumber_Second;
+            EXPECT_EQ(ReadNumbers(RenderWith(params)), "5");
+        }
+    }
+}
+
+TEST_F(Sequences, ANestedSequencePlaysLikeMediaAndFollowsItsEdits)
+{
+    const auto inner = Host::Sequence::Create(kSmallFormat);
+    const Host::ClipID clip = inner->AddClip(inner->AddTrack(), {.mMedia = NumberedMedia(), .mDuration = Frames(20)});
+    const auto middle =
+        Stack({{.mMedia = Host::Nest(inner), .mDuration = kLength, .mInPoint = Frames(1), .mSpeed = 2}});
+    const auto outer = Stack({{.mMedia = Host::Nest(middle), .mDuration = Frames(3), .mBackwards = true}});
+    EXPECT_EQ(PlayNumbers(outer, 3), "16 14 12");
+    inner->EditClip(clip, [](Host::Clip& ioClip) { ioClip.mInPoint = Frames(5); });
+    EXPECT_EQ(PlayNumbers(outer, 3), "21 19 17");
+}
+
+TEST_F(Sequences, ASequenceNestedInItselfShowsNothingThere)
+{
+    const auto sequence = Stack({Solid(kRed)});
+    const Host::ClipID loop =
+        sequence->AddClip(sequence->AddTrack(), {.mMedia = Host::Nest(sequence), .mDuration = kLength});
+    EXPECT_TRUE(Shows(RenderAt(sequence, 0), kRed));
+    sequence->RemoveClip(loop);
+    EXPECT_EQ(NodeAt(sequence, 0)->GetInputCount(), 1u);
+}
+
+TEST_F(Transitions, BothSidesPlayOnThroughTheCut)
+{
+    const Host::Clip first{.mMedia = NumberedMedia(), .mDuration = Frames(4)};
+    const struct
+    {
+        const char* mName;
+        Host::Clip mSecond;
+        const char* mShown;
+    } cases[] = {
+        {"with media before its in point", {.mInPoint = Frames(12)}, "0 1 2 5 8 11 14 15"},
+        {"without, so its first frame holds", {}, "0 1 2 2.25 2 2 2 3"},
+        {"backwards", {.mInPoint = Frames(3), .mBackwards = true}, "0 1 2 6.5 10 12.5 14 13"},
+        {"from 50 to 100 percent",
+         {.mInPoint = Frames(12),
+          .mTransitionIn = Host::Transition{.mDuration = Frames(4), .mParameters = {.mStartPercent = 50}}},
+         "0 1 6 8 10 12 14 15"},
+        {"in reverse",
+         {.mInPoint = Frames(12),
+          .mTransitionIn = Host::Transition{.mDuration = Frames(4), .mParameters = {.mReverse = true}}},
+         "0 1 10 9 8 7 14 15"},
+    };
+    for (auto [name, second, shown] : cases)
+    {
+        second.mMedia = NumberedMedia({.mDuration = Frames(20)});
+        second.mDuration = Frames(4);
+        EXPECT_EQ(PlayNumbers(Join(first, second), 8), shown) << name;
+    }
+}
+
+TEST_F(Transitions, WithOneSideTheyFadeFromAndToWhatIsBelow)
+{
+    Host::Clip upper = Solid(kWhite);
+    upper.mTransitionIn = upper.mTransitionOut = Host::Transition{Frames(4)};
+    const auto sequence = Stack({Solid(kBlue), upper});
+    for (int frame = 0; const int level : {0, 64, 128, 191, 255, 191, 128, 64})
+        EXPECT_TRUE(Shows(RenderAt(sequence, frame++), Color{level, level, 255})) << frame;
+}
+
+TEST_F(Transitions, EachSideKeepsItsMotionAndOpacity)
+{
+    Host::Clip first = Solid(kRed);
+    first.mMotion = Host::Motion{.mPosition = Tavi::KeyframePoint{0, 0.5}};
+    Host::Clip second = Solid(kBlue);
+    second.mOpacity = Host::Opacity{50};
+    EXPECT_TRUE(Shows(RenderAt(Join(first, second), 8), Halves({170, 0, 85, 191}, kBlue.WithAlpha(64)), 2));
+}
+
+TEST_F(Mattes, ShowAClipOnlyWhereTheyAreAndAreNotSeenThemselves)
+{
+    const auto sequence = Stack({Solid(kBlue), KeyedBy(3, Solid(kRed)), LeftHalf(kGreen)});
+    EXPECT_TRUE(Shows(RenderAt(sequence, 0), Halves(kRed, kBlue)));
+    sequence->SetTrackHidden(3, true);
+    EXPECT_TRUE(Shows(RenderAt(sequence, 0), Halves(kRed, kBlue)));
+
+    const auto opaqueMatte = Stack({Solid(kBlue), KeyedBy(3, Solid(kRed), Host::MatteChannel::Luma), Solid(Grey(51))});
+    EXPECT_TRUE(Shows(RenderAt(opaqueMatte, 0), Color{51, 0, 204}));
+}
+
+TEST_F(Mattes, StayUnseenDuringTheirOwnTransitions)
+{
+    const auto sequence = Join(LeftHalf(kGreen), Solid(kGreen),
+                               Stack({KeyedBy(2, {.mMedia = ColorMedia(kRed), .mDuration = Frames(16)})}));
+    EXPECT_TRUE(Shows(RenderAt(sequence, 8), Halves(kRed, kRed.WithAlpha(128))));
+}
+
+TEST_F(Mattes, AreReadAtTheTimeOfTheSequence)
+{
+    const Host::Clip keyed = KeyedBy(2, Solid(kRed));
+    const auto sequence =
+        Stack({keyed,
+               {.mMedia = Host::CreateDrawnMedia({kSmallFormat, 16, kAlphaChannel_Straight},
+                                                 [](int, int, std::int64_t inFrame) {
+                                                     return Host::Color{0, 0, 0, static_cast<int>(inFrame) * 10};
+                                                 }),
+                .mDuration = Frames(16)}});
+    sequence->AddClip(1, With(keyed, [](Host::Clip& ioClip) { ioClip.mStart = kLength; }));
+    EXPECT_TRUE(Shows(RenderAt(sequence, 10), kRed.WithAlpha(100)));
+
+    const auto clipHash = [&](std::int64_t inFrame) {
+        const auto params = ParamsFor(sequence, inFrame);
+        return Korv::GetNodeProducer(Korv::GetNodeInput(NodeAt(sequence, inFrame), 0).mNode, {}, params)
+            ->GetFrameHash({}, params);
+    };
+    EXPECT_NE(clipHash(0), clipHash(8));
+}
+
+TEST_F(Mattes, TwoTracksThatMatteEachOtherEndWithoutAPicture)
+{
+    EXPECT_TRUE(Shows(RenderAt(Stack({KeyedBy(2, Solid(kRed)), KeyedBy(1, Solid(kBlue))}), 0), kClear));
+}
+
+TEST_F(AdjustmentLayers, ActOnEverythingBelowWhereTheyLie)
+{
+    const struct
+    {
+        const char* mName;
+        std::vector<Host::Clip> mAbove;
+        Painter mShown;
+    } cases[] = {
+        {"everywhere", {Brightening()}, Halves(Grey(202), Grey(152))},
+        {"twice", {Brightening(), Brightening()}, Halves(kWhite, Grey(254))},
+        {"not on what is above", {Brightening(), LeftHalf(kBlue)}, Halves(kBlue, Grey(152))},
+        {"without effects",
+         {Brightening([](Host::Clip& ioClip) { ioClip.mEffects.clear(); })},
+         Halves(Grey(100), Grey(50))},
+        {"half opaque",
+         {Brightening([](Host::Clip& ioClip) { ioClip.mOpacity = Host::Opacity{50}; })},
+         Halves(Grey(151), Grey(101))},
+        {"multiplied",
+         {Brightening([](Host::Clip& ioClip) {
+             ioClip.mOpacity = Host::Opacity{100, kBlendMode_Multiply};
+         })},
+         Halves(Grey(79), Grey(30))},
+        {"moved",
+         {Brightening([](Host::Clip& ioClip) {
+             ioClip.mMotion = Host::Motion{.mPosition = Tavi::KeyframePoint{1, 0.5}};
+         })},
+         Halves(Grey(100), Grey(152))},
+        {"through its own alpha",
+         {Brightening([](Host::Clip& ioClip) { ioClip.mMedia = LeftHalf(kRed).mMedia; })},
+         Halves(Grey(202), Grey(50))},
+        {"through a track matte", {KeyedBy(4, Brightening()), LeftHalf(kRed)}, Halves(Grey(202), Grey(50))},
+    };
+    for (auto [name, clips, shown] : cases)
+    {
+        clips.insert(clips.begin(), {Solid(Grey(50)), LeftHalf(Grey(100))});
+        EXPECT_TRUE(Shows(RenderAt(Stack(clips), 0), shown)) << name;
+    }
+    EXPECT_FALSE(NodeAt(Stack({Brightening()}), 0)) << "with nothing below";
+}
+
+TEST_F(AdjustmentLayers, HaveThreeInputsOfWhichOpaqueMediaIsTheLast)
+{
+    const Tavi::NodeRef node = Korv::GetNodeInput(NodeAt(Stack({Solid(kRed), Brightening()}), 0), 0).mNode;
+    std::string isOpaque;
+    node->GetProperty(OLT::ImmutableString::CreateStatic("AdjustmentNode::AdjustmentMediaIsOpaque"), isOpaque);
+    EXPECT_EQ(isOpaque, "1");
+    EXPECT_EQ(node->GetNodeType().View(), "RenderableNode_AdjustmentImpl");
+    EXPECT_EQ(node->GetInputCount(), 3u);
+    EXPECT_EQ(Korv::GetNodeInput(node, 2).mNode->GetNodeType().View(), "RenderableNodeMediaImpl");
+}
+
+TEST_F(AdjustmentLayers, KeepTheirOwnTimeWhateverLiesBelow)
+{
+    const auto black =
+        Host::CreateDrawnMedia({kSmallFormat, 100}, [](int, int, std::int64_t) { return Host::Color(); });
+    const auto ramp = [](float inEnd) { return Host::Ramp(Frames(0), 0.0f, Frames(4), inEnd); };
+    const Host::Clip fadingLayer = Brightening([&](Host::Clip& ioClip) { ioClip.mOpacity = Host::Opacity{ramp(100)}; });
+    const Host::Clip fadingEffect =
+        Brightening([&](Host::Clip& ioClip) { ioClip.mEffects = {Host::ColorEffect({ramp(40)})}; });
+    for (Host::Clip layer : {fadingLayer, fadingEffect})
+    {
+        layer.mStart = Frames(10);
+        const auto sequence = Stack({{.mMedia = black, .mDuration = Frames(20), .mInPoint = Frames(30)}, layer});
+        EXPECT_TRUE(Shows(RenderAt(sequence, 12), Grey(51)));
+    }
+}
+
+TEST_F(AdjustmentLayers, KeepThePictureBelowThroughTheirTransitions)
+{
+    const Host::Clip below{.mMedia = ColorMedia(Grey(50)), .mDuration = Frames(16)};
+    const auto fadeIn =
+        Stack({below, Brightening([](Host::Clip& ioClip) { ioClip.mTransitionIn = Host::Transition{Frames(4)}; })});
+    EXPECT_TRUE(Shows(RenderAt(fadeIn, 0), Grey(50)));
+    EXPECT_TRUE(Shows(RenderAt(fadeIn, 2), Grey(101)));
+    EXPECT_TRUE(Shows(RenderAt(Join(LeftHalf(kBlack), Brightening(), Stack({below})), 8), Halves(Grey(76), Grey(101))));
+    EXPECT_TRUE(Shows(RenderAt(Join(Brightening(), Solid(kBlack), Stack({below})), 8), Grey(76)));
+}
+
+} // namespace
+} // namespace Testing

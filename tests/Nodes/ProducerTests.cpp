@@ -1,0 +1,278 @@
+#include "NodeFixture.h"
+#include "Nodes/AdjustmentProducer.h"
+#include "Nodes/RenderableNodeClipImpl.h"
+#include "Nodes/RenderableNodeDisabledImpl.h"
+#include "Nodes/RenderableNodeMediaImpl.h"
+#include "Nodes/RenderableNodeSolidColorImpl.h"
+#include "Nodes/RenderableNodeTransitionImpl.h"
+#include "Support/Reports.h"
+
+namespace Testing
+{
+namespace
+{
+
+using namespace Korv;
+using FrameHashes = LibraryTest;
+using Producers = LibraryTest;
+
+NodeRef SolidColor(std::uint32_t inColor)
+{
+    const auto node = OLT::Create<RenderableNodeSolidColorImpl>();
+    node->SetColor(inColor);
+    node->MakeImmutable();
+    return node;
+}
+
+/// Hands the sub-tree renderer to the test, and the frame on as it is.
+Host::Effect Spy(SubTreeRenderRef& outInput)
+{
+    return TestEffect([&outInput](const Host::EffectInput& inInput, VideoFrameRef& outFrame) {
+        outInput = SubTreeRenderRef(inInput.mCall.mInput);
+        outFrame = inInput.mCall.mFrame;
+        return kResultOK;
+    });
+}
+
+TEST_F(FrameHashes, AHeldClipHashesAsTheFrameThatItShows)
+{
+    const auto media = NumberedMedia();
+    const auto playing = ClipNodeOf({.mMedia = media});
+    const auto held = ClipNodeOf({.mMedia = media, .mHold = Quor::kHold_InPoint});
+    EXPECT_NE(FrameHashOf(held, 3), FrameHashOf(playing, 3));
+    EXPECT_EQ(FrameHashOf(held, 3), FrameHashOf(playing, 0));
+    EXPECT_EQ(FrameHashOf(playing, 3), FrameHashOf(GetNodeInput(playing, 0).mNode, 3))
+        << "a plain clip shares its media's entry";
+}
+
+TEST_F(FrameHashes, CoverWhatChangesAMediaFrame)
+{
+    const auto media = NumberedMedia({.mFieldType = kFieldType_UpperFirst});
+    const auto blended = [&](double inSpeed) {
+        return MediaNodeOf({.mMedia = media, .mSpeed = inSpeed, .mFrameBlend = true});
+    };
+    EXPECT_NE(FrameHashOf(blended(2), 2), FrameHashOf(blended(3), 2));
+
+    CutlistRenderParams params = SmallParams();
+    params.mFrameRate = FrameRate::PerSecond(50);
+    EXPECT_NE(FrameHashOf(blended(2), 2, params), FrameHashOf(blended(2), 2));
+
+    params.mRenderQuality = kRenderQuality_Low;
+    params.mFieldType = kFieldType_UpperFirst;
+    params.mFieldNumber = kFieldNumber_First;
+    const Guid firstField = FrameHashOf(blended(1), 2, params);
+    params.mFieldNumber = kFieldNumber_Second;
+    EXPECT_NE(FrameHashOf(blended(1), 2, params), firstField);
+
+    const Host::VideoFormat interlaced{16, 12, kFrameRate_Video25, kFieldType_UpperFirst};
+    EXPECT_NE(FrameHashOf(MediaNodeOf({.mMedia = media, .mBackwards = true}, interlaced), 2, params),
+              FrameHashOf(MediaNodeOf({.mMedia = media}, interlaced), 2, params));
+}
+
+TEST_F(FrameHashes, StandStillWhileThePictureDoes)
+{
+    const auto graded = ClipNodeOf({.mMedia = ColorMedia(kRed), .mEffects = {Host::ColorEffect({20})}});
+    EXPECT_EQ(FrameHashOf(graded, 0), FrameHashOf(graded, 3));
+
+    const auto inner = Host::Sequence::Create(kSmallFormat);
+    inner->AddClip(inner->AddTrack(), {.mMedia = ColorMedia(kRed), .mDuration = Frames(10)});
+    inner->AddClip(1, {.mMedia = NumberedMedia(), .mStart = Frames(10), .mDuration = Frames(10)});
+    const auto nested = ClipNodeOf({.mMedia = Host::Nest(inner), .mDuration = Frames(20)});
+    EXPECT_EQ(FrameHashOf(nested, 1), FrameHashOf(nested, 6));
+    EXPECT_NE(FrameHashOf(nested, 11), FrameHashOf(nested, 16));
+}
+
+TEST_F(Producers, MediaAndClipNodesAreNotTakenForEachOther)
+{
+    const auto clip = ClipNodeOf({.mMedia = NumberedMedia()});
+    const auto media = GetNodeInput(clip, 0).mNode;
+    EXPECT_EQ(kRenderableNodeClipClassID, kRenderableNodeMediaClassID);
+    EXPECT_TRUE(ClipNodeRef(clip) && MediaNodeRef(media));
+    EXPECT_FALSE(ClipNodeRef(media) || MediaNodeRef(clip));
+}
+
+TEST_F(Producers, AnEffectRendersItsInputAtOtherTimesEvenAfterItsClipHasGone)
+{
+    SubTreeRenderRef input;
+    auto source = CreateScriptedSource();
+    const std::weak_ptr<void> sourceLives = source->GetPrefetchToken();
+    RenderAt(Stack({{.mMedia = Host::CreateMedia(std::exchange(source, nullptr)),
+                     .mDuration = Frames(4),
+                     .mInPoint = Frames(2),
+                     .mSpeed = 2,
+                     .mBackwards = true,
+                     .mEffects = {Spy(input), Host::ColorEffect({.mContrast = 0})}}}),
+             1);
+    VideoFrameRef frame;
+    EXPECT_EQ(input->Render(Frames(7), frame), kRenderResultSuccess);
+    EXPECT_EQ(ReadNumbers(frame), "7") << "in media time, and without the effects that follow";
+    input.Reset();
+    EXPECT_TRUE(sourceLives.expired());
+}
+
+TEST_F(Producers, AFailingEffectEndsTheChainWithItsCode)
+{
+    SubTreeRenderRef later;
+    const auto failing = TestEffect([](const Host::EffectInput&, VideoFrameRef&) { return kRenderResultCancelled; });
+    const auto [result, frame] =
+        RenderNode(ClipNodeOf({.mMedia = ColorMedia(kRed), .mEffects = {failing, Spy(later)}}));
+    EXPECT_EQ(result, kRenderResultCancelled);
+    EXPECT_TRUE(Shows(frame, kRed));
+    EXPECT_FALSE(later);
+}
+
+TEST_F(Producers, AnEffectGetsAFormatThatItTakes)
+{
+    Host::Effect effect = TestEffect([](const Host::EffectInput& inInput, VideoFrameRef& outFrame) {
+        outFrame = inInput.mCall.mFrame;
+        return kResultOK;
+    });
+    effect.mPixelFormats = {kPixelFormat_VUYA_4444_32f};
+    const VideoFrameRef frame = RenderNode(ClipNodeOf({.mMedia = ColorMedia(kRed), .mEffects = {effect}})).second;
+    EXPECT_EQ(frame->GetPixelFormat(), kPixelFormat_VUYA_4444_32f);
+    EXPECT_TRUE(Shows(frame, kRed));
+}
+
+TEST_F(Producers, ARunOfOperatorsTakesTheCallersFrame)
+{
+    const Host::Effect brighten = Host::ColorEffect({.mBrightness = 20});
+    const ClipNodeRef clip(ClipNodeOf({.mMedia = ColorMedia(kBlack), .mEffects = {brighten, brighten, brighten}}));
+    const auto run = [&](int inFirst, int inCount, const VideoFrameRef& inFrame) {
+        return clip->GetProducerForOperatorsWithFixedInput(inFirst, inCount, inFrame, {}, SmallParams());
+    };
+    const auto hash = [](const ProducerRef& inProducer) { return inProducer->GetFrameHash({}, SmallParams()); };
+    const VideoFrameRef grey = MakeFrame(16, 12, Grey(10));
+
+    EXPECT_TRUE(Shows(RenderProducer(run(1, 2, grey)).second, Grey(112)));
+    EXPECT_TRUE(Shows(RenderProducer(run(1, 2, nullptr)).second, Grey(102)));
+    EXPECT_TRUE(RenderProducer(run(0, 0, grey)).second == grey);
+    EXPECT_NE(hash(run(1, 2, grey)), hash(run(1, 2, grey)));
+    EXPECT_EQ(hash(run(1, 2, nullptr)), hash(run(1, 2, nullptr)));
+    EXPECT_NE(hash(run(0, 3, nullptr)), hash(run(1, 2, nullptr)));
+    for (const auto& [first, count] : {std::pair(2, 2), {-1, 2}, {2, -1}, {1, std::numeric_limits<int>::max()}})
+        EXPECT_FALSE(run(first, count, grey)) << first << ", " << count;
+}
+
+TEST_F(Producers, AClipPrefetchesTheFramesThatItWillRead)
+{
+    for (Host::Clip clip : {Host::Clip{.mInPoint = Frames(2), .mSpeed = 2},
+                            {.mSpeed = 0.5, .mFrameBlend = true},
+                            {.mBackwards = true},
+                            {.mInPoint = Frames(4), .mHold = Quor::kHold_InPoint}})
+    {
+        const auto source = CreateScriptedSource();
+        clip.mMedia = Host::CreateMedia(source);
+        clip.mDuration = Frames(5);
+        const auto sequence = Stack({clip});
+        const CutlistRenderParams params = ParamsFor(sequence, 3);
+        NodeRef root;
+        FrameTime time;
+        sequence->GetCutlist({}, true)->GetNodeAtTime(params.mFrameTime, root, time);
+        PrefetchList prefetches;
+        PrefetchNode(root, time, params, prefetches);
+
+        RenderWith(params);
+        std::set<Guid> prefetched, read;
+        for (const PrefetchRef& prefetch : prefetches)
+            prefetched.insert(prefetch->GetFrameID());
+        for (const std::int64_t frame : source->GetReads())
+            read.insert(source->GetFrameID(source->RequestFor(frame)));
+        EXPECT_EQ(prefetched, read);
+    }
+}
+
+TEST_F(Producers, ATransitionTakesFramesInPlaceOfItsInputs)
+{
+    const Host::Transition halfway{.mDuration = Frames(2), .mParameters = {.mStartPercent = 50}};
+    const TransitionNodeRef node(ClipNodeOf({.mMedia = NumberedMedia(), .mTransitionIn = halfway}));
+    const ProducerRef producer = CreateTransitionNodeProducer(
+        node, MakeFrame(16, 12, kRed), MakeFrame(16, 12, kBlue, kPixelFormat_ARGB_4444_16u), {}, SmallParams());
+    EXPECT_TRUE(Shows(RenderProducer(producer).second, Color{128, 0, 128}));
+    EXPECT_NE(producer->GetFrameHash({}, SmallParams()), producer->GetFrameHash({}, SmallParams()));
+}
+
+TEST_F(Producers, ATransitionSideThatCannotBeDrawnFailsTheRender)
+{
+    const TransitionNodeRef node(ClipNodeOf({.mMedia = NumberedMedia(), .mTransitionIn = Host::Transition{Frames(2)}}));
+    // No frame can be made in this format, while the effect's own frames can.
+    CutlistRenderParams params = SmallParams();
+    params.mPixelFormat = kPixelFormat_V210_422_10u_709;
+    VideoFrameRef frame;
+    const auto render = [&](int inWidth) {
+        return CreateTransitionNodeProducer(node, MakeFrame(inWidth, 12, kRed), nullptr, {}, params)
+            ->RenderFrame({}, params, frame);
+    };
+    EXPECT_EQ(render(16), kResultOK);
+    EXPECT_EQ(render(8), kRenderResultFail);
+}
+
+TEST_F(Producers, ALayerThatCannotBeDrawnFailsTheRender)
+{
+    const auto sequence = Stack({{.mMedia = ColorMedia(kRed), .mDuration = Frames(1)},
+                                 {.mMedia = ColorMedia(kGreen),
+                                  .mDuration = Frames(1),
+                                  .mOpacity = Host::Opacity{50, static_cast<BlendMode>(99)}},
+                                 {.mMedia = ColorMedia(kBlue.WithAlpha(128)), .mDuration = Frames(1)}});
+    EXPECT_EQ(RenderNode(NodeAt(sequence, 0)).first, kRenderResultFail);
+}
+
+TEST_F(Producers, ADisabledNodeKeepsItsInputOutOfThePicture)
+{
+    const NodeRef clip = ClipNodeOf({.mMedia = ColorMedia(kRed)});
+    const NodeRef disabled = CreateRenderableNodeDisabled(clip);
+    EXPECT_EQ(disabled->GetNodeFlags(), clip->GetNodeFlags());
+    EXPECT_NE(disabled->GetHash(), clip->GetHash());
+    EXPECT_TRUE(Shows(RenderNode(WrapInCompositor(disabled)).second, kClear));
+    EXPECT_THROW(CreateRenderableNodeDisabled(nullptr), OLT::NullInterfaceException);
+}
+
+TEST_F(Producers, ASolidColourFillsTheFrame)
+{
+    EXPECT_TRUE(Shows(RenderNode(SolidColor(0x80FF0000)).second, kRed.WithAlpha(128)));
+    EXPECT_NE(FrameHashOf(SolidColor(1), 0), FrameHashOf(SolidColor(2), 0));
+
+    const auto node = OLT::Create<RenderableNodeSolidColorImpl>();
+    node->MakeImmutable();
+    EXPECT_TRUE(Shows(RenderNode(node).second, kWhite));
+    EXPECT_EQ(ViolatedContract([&] { node->SetColor(0); }), "mMutable");
+}
+
+TEST_F(Producers, TheRowBlendWeighsByTheMatteAndRefusesFramesOfAnotherSize)
+{
+    const auto blend = [](Color inAdjusted, Color inBelow, int inMatte) {
+        const VideoFrameRef frame = MakeFrame(3, 2, inAdjusted);
+        EXPECT_EQ(RowBlend(frame, MakeFrame(3, 2, inBelow, kPixelFormat_ARGB_4444_16u), frame,
+                           MakeFrame(3, 2, kBlack.WithAlpha(inMatte)), kRenderQuality_High),
+                  kResultOK);
+        return frame;
+    };
+    EXPECT_TRUE(Shows(blend(kRed, kBlue, 0), kBlue));
+    EXPECT_TRUE(Shows(blend(kRed, kBlue, 128), Color{128, 0, 127}));
+    EXPECT_TRUE(Shows(blend(kClear, kBlue, 51), kBlue.WithAlpha(204)));
+    EXPECT_TRUE(Shows(blend(kRed, kClear, 51), kRed.WithAlpha(51)));
+
+    for (std::size_t small = 0; small < 4; ++small)
+    {
+        std::array<VideoFrameRef, 4> frames;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            frames[i] = MakeFrame(i == small ? 2 : 64, i == small ? 2 : 64, kRed.WithAlpha(9));
+        EXPECT_EQ(RowBlend(frames[0], frames[1], frames[2], frames[3], kRenderQuality_High), kRenderResultFail);
+    }
+}
+
+TEST_F(Producers, AnAdjustmentNeverTakesOneLayerForAnother)
+{
+    const auto render = [](const NodeRef& inBelow, const NodeRef& inAdjusted, const NodeRef& inMatte) {
+        std::vector<CompositorLayer> layers;
+        for (const NodeRef& node : {inBelow, inAdjusted, inMatte})
+            layers.emplace_back(NodeInput{node, kTime_Zero}, FrameTime(), SmallParams());
+        return RenderProducer(OLT::Create<AdjustmentProducer>(Guid(), layers, false));
+    };
+    const NodeRef red = SolidColor(0xFFFF0000), blue = SolidColor(0xFF0000FF);
+    EXPECT_EQ(render(nullptr, red, blue).first, kRenderResultFail);
+    EXPECT_EQ(render(red, nullptr, blue).first, kRenderResultFail);
+    EXPECT_TRUE(Shows(render(red, blue, nullptr).second, kBlue));
+}
+
+} // namespace
+} // namespace Testing

@@ -1,0 +1,289 @@
+#include "Korv/MatchNames.h"
+#include "NodeFixture.h"
+#include "Nodes/RenderableNodePreviewImpl.h"
+#include "Nodes/VideoStreamSuiteObject.h"
+#include "Ulvane/CallbackInstanceIDs.h"
+#include "qelcore/Debug.h"
+
+#include <gmock/gmock.h>
+
+namespace Testing
+{
+namespace
+{
+
+using NodeProperties = LibraryTest;
+using Properties = std::map<std::string, std::string>;
+using testing::IsSupersetOf;
+
+/// Reaches the two maps that a node keeps apart.
+struct PropertyMaps : Korv::RenderableNodeCommonImpl
+{
+    static constexpr auto kHashed = &PropertyMaps::mHashedProperties;
+    static constexpr auto kUnhashed = &PropertyMaps::mUnhashedProperties;
+};
+
+/// Without the kind before the keys. The values of the keys named as varying read "*".
+Properties Read(const Tavi::NodeRef& inNode, Korv::NodePropertyMap Korv::RenderableNodeCommonImpl::*inMap,
+                const std::string& inKind, const std::set<std::string>& inVarying = {})
+{
+    Properties properties;
+    for (const auto& [key, value] : dynamic_cast<const Korv::RenderableNodeCommonImpl&>(*inNode).*inMap)
+    {
+        EXPECT_TRUE(key.View().starts_with(inKind + "::")) << key.View();
+        const std::string name(key.View().substr(inKind.size() + 2));
+        properties[name] = inVarying.contains(name) ? "*" : value;
+    }
+    return properties;
+}
+
+std::string Ticks(std::int64_t inFrames)
+{
+    return std::to_string(Frames(inFrames).GetTicks());
+}
+
+Quor::VideoStreamRef StreamOf(const Host::MediaRef& inMedia)
+{
+    return Quor::VideoStreamRef(inMedia);
+}
+
+TEST_F(NodeProperties, OfAMediaNode)
+{
+    const auto media = NumberedMedia({.mFieldType = kFieldType_UpperFirst,
+                                      .mHeight = 18,
+                                      .mAlphaChannel = kAlphaChannel_Premultiplied,
+                                      .mCadence = kPulldownCadence_WSSWW},
+                                     {.mName = "gro\xC3\x9F",
+                                      .mContentRange = TimeRange{Frames(2), Frames(50)},
+                                      .mInvertAlpha = true,
+                                      .mMatteColor = {1, 2, 0},
+                                      .mColorProfile = {"profile", std::make_shared<std::vector<std::uint8_t>>(1, 'M')},
+                                      .mStreamData = {"Man", 3},
+                                      .mStartTimecode = Frames(7),
+                                      .mIsDraft = true});
+    const auto node = MediaNodeOf({.mMedia = media,
+                                   .mInPoint = Frames(2),
+                                   .mSpeed = 0.5,
+                                   .mFrameBlend = true,
+                                   .mFieldProcessing = Quor::kFieldProcessing_RemoveFlicker,
+                                   .mIsMuted = true},
+                                  {16, 12, kFrameRate_Video25, kFieldType_UpperFirst});
+    EXPECT_EQ(node->GetNodeType().View(), "RenderableNodeMediaImpl");
+    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "MediaNode", {"MediaModState"}),
+              (Properties{{"MediaStreamGroup", "0"},
+                          {"MediaIsDraft", "1"},
+                          {"MediaModState", "*"},
+                          {"MediaIsOffline", "0"},
+                          {"MediaIsPending", "0"},
+                          {"StreamFrameRate", Ticks(1)},
+                          {"StreamAlphaType", "2"},
+                          {"StreamIgnoreAlpha", "0"},
+                          {"StreamInvertAlpha", "1"},
+                          {"StreamAlphaMatteColor", "513"},
+                          {"StreamRemovePulldown", "0"},
+                          {"StreamFrameWidth", "16"},
+                          {"StreamFrameHeight", "18"},
+                          {"StreamPixelAspectRatioNum", "1"},
+                          {"StreamPixelAspectRatioDen", "1"},
+                          {"StreamFieldType", "1"},
+                          {"StreamOpaqueData", "TWFu"},
+                          {"StreamPullDownCadence", "2"},
+                          {"ContentStart", Ticks(2)},
+                          {"ContentEnd", Ticks(50)},
+                          {"StartTimecodeOffset", Ticks(7)},
+                          {"TrackItemIsMuted", "1"},
+                          {"StreamFrameBlend", "1"},
+                          {"ClipScaleToFramePolicy", "0"},
+                          {"StreamReverseFieldDominance", "0"},
+                          {"DeinterlaceAlways", "0"},
+                          {"RemoveFlicker", "1"},
+                          {"InterlaceConsecutiveFrames", "0"},
+                          {"SelectedColorProfileName", "profile"},
+                          {"SelectedColorProfileData", "TQ=="},
+                          {"ScanlineOffsetToImproveVerticalCentering", "1"}}));
+    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "MediaNode", {"ClipID"}),
+              (Properties{{"ClipID", "*"},
+                          {"MediaInstanceString", "gro\xC3\x9F"},
+                          {"StreamFrameVidSubType", "0"},
+                          {"kVideoSegmentProperty_Media_StreamIsContinuousTime", "false"},
+                          {"ClipSpeed", "0.5"},
+                          {"ClipBackwards", "0"},
+                          {"InPointMediaTimeAsTicks", Ticks(3)},
+                          {"OutPointMediaTimeAsTicks", Ticks(6)}}));
+}
+
+TEST_F(NodeProperties, OfMissingMediaAndNestedSequences)
+{
+    const auto offline = MediaNodeOf({.mMedia = Host::CreateMissingMedia(kSmallFormat, Quor::kOnlineState_Pending)});
+    EXPECT_THAT(Read(offline, PropertyMaps::kHashed, "MediaNode"),
+                IsSupersetOf(Properties{{"MediaIsOffline", "1"},
+                                        {"MediaIsPending", "1"},
+                                        {"StreamFrameRate", std::to_string(kFrameRate_Zero.GetTicksPerFrame())}}));
+    EXPECT_FALSE(Read(offline, PropertyMaps::kUnhashed, "MediaNode").contains("ClipID"));
+
+    const auto inner = Stack({{.mMedia = NumberedMedia(), .mDuration = Frames(9)}});
+    const auto camera = MediaNodeOf({.mMedia = Host::NestAsMulticam(inner, 0)});
+    EXPECT_THAT(Read(camera, PropertyMaps::kHashed, "MediaNode"),
+                IsSupersetOf(Properties{{"NestedSequenceHash", inner->GetCutlist({}, true)->GetHash().AsUTF8()},
+                                        {"SelectedMulticamTrack", "0"},
+                                        {"StreamFrameWidth", "16"},
+                                        {"StreamFrameRate", Ticks(1)},
+                                        {"StreamRemovePulldown", "0"}}));
+    EXPECT_TRUE(Read(camera, PropertyMaps::kUnhashed, "MediaNode").contains("SelectedMulticamTrackTimelineID"));
+    EXPECT_FALSE(Read(MediaNodeOf({.mMedia = Host::NestAsMulticam(inner, 1)}), PropertyMaps::kUnhashed, "MediaNode")
+                     .contains("SelectedMulticamTrackTimelineID"));
+}
+
+TEST_F(NodeProperties, AClipIDLivesAsLongAsItsNode)
+{
+    const auto media = NumberedMedia();
+    auto node = MediaNodeOf({.mMedia = media});
+    const int id = std::stoi(Read(node, PropertyMaps::kUnhashed, "MediaNode").at("ClipID"));
+    EXPECT_TRUE(Korv::VideoStreamSuiteObjectRef(Korv::GetRefFromCallbackInstanceID(id))->mVideoStream == media);
+    node.Reset();
+    EXPECT_FALSE(Korv::GetRefFromCallbackInstanceID(id));
+}
+
+TEST_F(NodeProperties, OfAPreviewNode)
+{
+    const auto film = NumberedMedia(
+        {.mFrameRate = kFrameRate_Video2997, .mFieldType = kFieldType_LowerFirst, .mCadence = kPulldownCadence_WWSSW},
+        {.mName = "preview", .mRemovePulldown = true});
+    const auto node = Korv::CreateRenderableNodePreview(StreamOf(film), kFieldType_Invalid, Quor::kScaleToFrame_Fit);
+    EXPECT_EQ(node->GetNodeFlags().Bits(), 0u);
+    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "MediaNode", {"MediaModState"}),
+              (Properties{{"MediaInstanceString", "preview"},
+                          {"MediaStreamGroup", "0"},
+                          {"MediaIsDraft", "0"},
+                          {"MediaIsOffline", "0"},
+                          {"MediaIsPending", "0"},
+                          {"StreamFrameRate", std::to_string(kFrameRate_Video23976.GetTicksPerFrame())},
+                          {"StreamAlphaType", "0"},
+                          {"StreamIgnoreAlpha", "0"},
+                          {"StreamInvertAlpha", "0"},
+                          {"StreamRemovePulldown", "1"},
+                          {"StreamFrameWidth", "16"},
+                          {"StreamFrameHeight", "12"},
+                          {"StreamPixelAspectRatioNum", "1"},
+                          {"StreamPixelAspectRatioDen", "1"},
+                          {"MediaModState", "*"},
+                          {"StreamPullDownCadence", "1"},
+                          {"StreamFieldType", "0"},
+                          {"ClipScaleToFramePolicy", "1"},
+                          {"StreamReverseFieldDominance", "0"}}));
+    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "MediaNode", {"ClipID"}), (Properties{{"ClipID", "*"},
+                                                                                        {"StreamFrameVidSubType", "0"},
+                                                                                        {"StreamFrameBlend", "0"},
+                                                                                        {"ClipSpeed", "1"},
+                                                                                        {"ClipBackwards", "0"}}));
+
+    const auto offline = Korv::CreateRenderableNodePreview(
+        StreamOf(Host::CreateMissingMedia(kSmallFormat, Quor::kOnlineState_Offline, {.mName = "gone"})),
+        kFieldType_Invalid, Quor::kScaleToFrame_Fit);
+    EXPECT_EQ(Read(offline, PropertyMaps::kHashed, "MediaNode").size(), 5u);
+    EXPECT_EQ(RenderNode(offline).first, kResultOK);
+
+    qelcore::debug::SetDebugValue("DisableNewMediaNodeRenderer", "true");
+    EXPECT_EQ(RenderNode(Korv::CreateRenderableNodePreview(StreamOf(film), kFieldType_Invalid, Quor::kScaleToFrame_Fit))
+                  .first,
+              kResultFail);
+}
+
+TEST_F(NodeProperties, OfAClipAndItsEffects)
+{
+    Host::Effect effect = TestEffect({}, true);
+    effect.mParameters = {Host::CreateParameter<float>(1.5f),
+                          Host::CreateParameter<std::uint32_t>(Quor::kNoTrackID, Quor::kParameterType_LayerReference),
+                          Host::CreateParameter<std::uint32_t>(9, Quor::kParameterType_LayerReference)};
+    const auto sequence = Stack({{.mMedia = NumberedMedia(),
+                                  .mStart = Frames(10),
+                                  .mDuration = Frames(10),
+                                  .mInPoint = Frames(3),
+                                  .mSpeed = 1.0 / 3,
+                                  .mTimeRemap = 0.25,
+                                  .mHold = Quor::kHold_InPoint,
+                                  .mHoldFilters = true,
+                                  .mEffects = {effect}}});
+    const auto clip = LayerAt(sequence, 10);
+    EXPECT_EQ(Read(clip, PropertyMaps::kHashed, "ClipNode"),
+              (Properties{{"ClipSpeed", "0.333333"},
+                          {"ClipBackwards", "0"},
+                          {"FrameHoldFilters", "1"},
+                          {"FrameHoldDeinterlace", "0"},
+                          {"FrameHoldAtTime", std::to_string(kTicksPerSecond / 4)},
+                          {"TimeRemapping", "0.25"}}));
+    EXPECT_EQ(Read(clip, PropertyMaps::kUnhashed, "ClipNode"),
+              (Properties{{"TrackID", "1"},
+                          {"TrackItemStartAsTicks", Ticks(10)},
+                          {"TrackItemEndAsTicks", Ticks(20)},
+                          {"EffectiveTrackItemStartAsTicks", Ticks(10)},
+                          {"EffectiveTrackItemEndAsTicks", Ticks(20)}}));
+    EXPECT_EQ(Korv::GetNodeInput(clip, 0).mOffset, -Frames(3)) << "a time-variant effect limits the node to its item";
+
+    const auto node = Korv::GetNodeOperators(clip).at(0);
+    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "EffectNode"),
+              (Properties{{"FilterMatchName", "Test"},
+                          {"EffectDuration", Ticks(10)},
+                          {"FilterParams", "3\n1.5\n4294967295\n9\n"},
+                          {"LayerInputHashes", "Not Set;" + Guid().AsUTF8() + ";"}}));
+    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "EffectNode", {"RuntimeInstanceID"}),
+              (Properties{{"RuntimeInstanceID", "*"}}));
+    EXPECT_FALSE(OLT::Query<Korv::IRenderableNodePrefetchProvider>(node));
+}
+
+TEST_F(NodeProperties, OfATransition)
+{
+    const Quor::TransitionParameters settings{.mStartPosition = {1, 0},
+                                              .mStartPercent = 12.5,
+                                              .mBorderColor = 0xFF000000,
+                                              .mReverse = true,
+                                              .mDirections = {2, 2, 3, 16},
+                                              .mAntiAliasQuality = -1,
+                                              .mOpaqueData = {"Ma", 2}};
+    const auto node = ClipNodeOf({.mMedia = NumberedMedia(),
+                                  .mTransitionIn = Host::Transition{.mDuration = Frames(2), .mParameters = settings}});
+    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "TransitionNode"),
+              (Properties{{"TransitionMatchName", "Host Cross Dissolve"},
+                          {"TransitionOpaqueData", "TWE="},
+                          {"TransitionStartPosition", "1.000000000000:0.000000000000"},
+                          {"TransitionEndPosition", "0.000000000000:0.000000000000"},
+                          {"TransitionCenterPosition", "0.000000000000:0.000000000000"},
+                          {"TransitionStartPercent", "12.5"},
+                          {"TransitionEndPercent", "100"},
+                          {"TransitionBorderWidth", "0"},
+                          {"TransitionBorderColor", "4278190080"},
+                          {"TransitionSwitchSources", "0"},
+                          {"TransitionReverse", "1"},
+                          {"TransitionDirection", "18"},
+                          {"TransitionAntiAliasQuality", "-1"},
+                          {"TransitionDuration", Ticks(2)}}));
+    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "TransitionNode"), (Properties{{"RuntimeInstanceID", "0"}}));
+}
+
+TEST_F(NodeProperties, FlagsFollowTheMediaAndTheEffects)
+{
+    const auto still = ColorMedia(kRed);
+    const auto fade = Host::Ramp(Frames(0), 0.0f, Frames(5), 100.0f);
+    const struct
+    {
+        const char* mName;
+        Host::Clip mClip;
+        std::uint32_t mFlags;
+    } cases[] = {
+        {"an opaque still", {.mMedia = still}, 0x5D},
+        {"a small still", {.mMedia = ColorMedia(kRed, {8, 8})}, 0x5C},
+        {"moving, with alpha", {.mMedia = NumberedMedia({.mAlphaChannel = kAlphaChannel_Straight})}, 0x54},
+        {"backwards", {.mMedia = NumberedMedia(), .mBackwards = true}, 0x45},
+        {"neutral motion and opacity", {.mMedia = still, .mMotion = Host::Motion(), .mOpacity = Host::Opacity()}, 0x5D},
+        {"half opaque", {.mMedia = still, .mOpacity = Host::Opacity{50}}, 0x5C},
+        {"keyframed", {.mMedia = still, .mOpacity = Host::Opacity{fade}}, 0x54},
+        {"a time-variant effect", {.mMedia = still, .mEffects = {TestEffect({}, true)}}, 0x44},
+        {"a matte", {.mMedia = still, .mEffects = {Host::TrackMatteEffect(7)}}, 0x14},
+        {"a transition", {.mMedia = still, .mTransitionIn = Host::Transition{Frames(2)}}, 0x44},
+    };
+    for (const auto& [name, clip, flags] : cases)
+        EXPECT_EQ(ClipNodeOf(clip)->GetNodeFlags().Bits(), flags) << name;
+}
+
+} // namespace
+} // namespace Testing
