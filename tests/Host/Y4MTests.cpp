@@ -1,0 +1,147 @@
+#include "Korv/RenderResult.h"
+#include "Support/Editing.h"
+#include "host/Y4M.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace Testing
+{
+namespace
+{
+
+class Y4M : public LibraryTest
+{
+protected:
+    ~Y4M() override { std::filesystem::remove(mPath); }
+
+    Host::MediaRef Open(const std::string& inBytes) const
+    {
+        std::ofstream(mPath, std::ios::binary) << inBytes;
+        return Host::OpenY4M(mPath);
+    }
+
+    static Result Read(const Host::MediaRef& inMedia, std::int64_t inFrame, Tavi::VideoFrameRef& outFrame)
+    {
+        const Quor::VideoSourceRef source = Quor::GetVideoSource(Quor::VideoStreamRef(inMedia));
+        return source->GetVideoFrame({{inFrame, source->GetFrameRate()}}, Quor::ReadMode::Read, outFrame);
+    }
+
+    static Tavi::VideoFrameRef Read(const Host::MediaRef& inMedia, std::int64_t inFrame)
+    {
+        Tavi::VideoFrameRef frame;
+        Read(inMedia, inFrame, frame);
+        return frame;
+    }
+
+    const std::string mPath = std::filesystem::temp_directory_path() / (Guid::CreateUnique().AsUTF8() + ".y4m");
+};
+
+/// A 4:4:4 frame of one colour.
+std::string FrameBytes(std::size_t inPixels, int inY, int inCb, int inCr, const std::string& inHeader = "FRAME\n")
+{
+    std::string bytes = inHeader;
+    for (const int sample : {inY, inCb, inCr})
+        bytes.append(inPixels, static_cast<char>(sample));
+    return bytes;
+}
+
+TEST_F(Y4M, TheMatrixFollowsTheHeight)
+{
+    EXPECT_TRUE(Shows(Read(Open("YUV4MPEG2 W2 H576 F25:1 C444\n" + FrameBytes(2 * 576, 81, 90, 240)), 0), kRed));
+    EXPECT_TRUE(Shows(Read(Open("YUV4MPEG2 W2 H577 F25:1 C444\n" + FrameBytes(2 * 577, 63, 102, 240)), 0), kRed));
+}
+
+TEST_F(Y4M, WhatIsWrittenPlaysBackFieldForField)
+{
+    using enum Host::ChromaSampling;
+    for (const Host::ChromaSampling sampling : {k420, k422, k444})
+    {
+        const Host::VideoFormat format{15, 12, kFrameRate_Video2997, kFieldType_LowerFirst, {10, 11}};
+        Host::Y4MWriter writer(mPath, format, sampling);
+        for (const Color color : {kRed, kGreen, kWhite})
+            writer.Write(MakeFrame(15, 12, Fields(color, kBlue)));
+        writer.Close();
+
+        const auto media = Host::OpenY4M(mPath);
+        EXPECT_EQ(media->GetDuration(), format.Frames(3));
+        EXPECT_TRUE(Shows(RenderAt(Stack({{.mMedia = media, .mDuration = format.Frames(3)}}, format), 1),
+                          Fields(kGreen, kBlue), 2));
+    }
+}
+
+TEST_F(Y4M, FramesAreReadByPositionOnManyThreadsAndTheEndsHold)
+{
+    std::string bytes = "YUV4MPEG2 W4 H4 F25:1 C444 XCOMMENT\n";
+    for (int frame = 0; frame < 50; ++frame)
+        bytes += FrameBytes(16, 16 + frame * 4, 128, 128, frame % 3 ? "FRAME\n" : "FRAME Xlonger\n");
+    const auto media = Open(bytes);
+    std::vector<std::jthread> readers;
+    for (int thread = 0; thread < 4; ++thread)
+        readers.emplace_back([&, thread] {
+            for (int frame = -8 + thread; frame < 58; frame += 4)
+                EXPECT_TRUE(Shows(Read(media, frame), Grey(std::clamp(frame, 0, 49) * 4 * 255 / 219))) << frame;
+        });
+}
+
+TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
+{
+    EXPECT_EQ(Quor::MediaRef(Host::OpenY4M(mPath))->GetOnlineState(), Quor::kOnlineState_Offline);
+    EXPECT_THROW(Host::OpenY4M(std::filesystem::temp_directory_path()), std::runtime_error);
+
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "not a YUV4MPEG2"},
+        {"YUV4MPEG2 W2 H2 F25:1" + std::string(5000, ' '), "not a YUV4MPEG2"},
+        {"YUV4MPEG2 W2 F25:1\nFRAME\n", "lacks"},
+        {"YUV4MPEG2 W-2 H2 F25:1\nFRAME\n", "width"},
+        {"YUV4MPEG2 W2 H4000000000 F25:1\nFRAME\n", "height"},
+        {"YUV4MPEG2 W2 H2 F25:0\nFRAME\n", "frame rate"},
+        {"YUV4MPEG2 W2 H2 F25:1 A4000000000:1\nFRAME\n", "aspect ratio"},
+        {"YUV4MPEG2 W2 H2 F25:1 Im\nFRAME\n", "interlacing"},
+        {"YUV4MPEG2 W2 H2 F25:1 C420p10\nFRAME\n", "chroma"},
+        {"YUV4MPEG2 W2 H2 F25:1\n", "no frames"},
+    };
+    for (const auto& [bytes, reason] : cases)
+        EXPECT_THAT([&] { Open(bytes); }, testing::ThrowsMessage<std::runtime_error>(
+                                              testing::AllOf(testing::HasSubstr(mPath), testing::HasSubstr(reason))));
+}
+
+TEST_F(Y4M, AFrameThatIsCutShortFailsItsRead)
+{
+    const std::string whole =
+        "YUV4MPEG2 W16 H12 F25:1 C444\n" + FrameBytes(192, 235, 128, 128) + FrameBytes(192, 16, 128, 128);
+    const auto sequence = Stack({{.mMedia = Open(whole.substr(0, whole.size() - 1)), .mDuration = Frames(2)}});
+    EXPECT_TRUE(Shows(RenderAt(sequence, 0), kWhite));
+    EXPECT_THROW(RenderAt(sequence, 1), Korv::RenderRequestException);
+
+    Tavi::VideoFrameRef frame;
+    EXPECT_EQ(Read(Open("YUV4MPEG2 W16384 H16384 F25:1\nFRAME\n"), 0, frame), Quor::kSourceResult_FrameNotAvailable);
+}
+
+TEST_F(Y4M, ADamagedFileIsRefusedOrReadButNeverCrashes)
+{
+    const std::string sound = "YUV4MPEG2 W5 H3 F25:1 It A1:1 C420\n" + FrameBytes(9, 1, 2, 3) + FrameBytes(9, 4, 5, 6);
+    std::mt19937 random(1);
+    int readable = 0;
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string bytes = sound;
+        for (int i = 0; i < 2; ++i)
+            bytes[random() % bytes.size()] = "0123459 :\n\xFF"[random() % 11];
+        try
+        {
+            readable += static_cast<bool>(Read(Open(bytes), 1));
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_THAT(error.what(), testing::HasSubstr(mPath));
+        }
+    }
+    EXPECT_GT(readable, 0);
+}
+
+} // namespace
+} // namespace Testing
