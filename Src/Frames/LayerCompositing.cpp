@@ -23,19 +23,26 @@ VideoFrameRef PrepareForDrawing(const VideoFrameRef& inFrame, const CutlistRende
     return MakeAddressableFrameForRenderParams(converted, linear);
 }
 
+/// A single field is picked from the result later only if it is marked interlaced. That must not depend on whether the
+/// lower frame came from the cache.
+FieldType GetResultFieldType(const VideoFrameRef& inUpper, const VideoFrameRef& inLower,
+                             const CutlistRenderParams& inParams)
+{
+    if (inParams.mFieldNumber == kFieldNumber_WholeFrame)
+        return inParams.mFieldType;
+    if (inLower && IsInterlaced(inLower->GetFieldType()))
+        return inLower->GetFieldType();
+    const bool isQuick = !IsInterlaced(inUpper->GetFieldType()) && inParams.mRenderQuality < kRenderQuality_Medium;
+    return isQuick ? kFieldType_Progressive : inParams.mFieldType;
+}
+
 /// A new frame to draw into: a copy of the lower frame, or clear without one.
-VideoFrameRef CreateDestination(const VideoFrameRef& inUpper, const VideoFrameRef& inLower,
-                                const CutlistRenderParams& inParams)
+VideoFrameRef CreateDestination(const VideoFrameRef& inLower, const CutlistRenderParams& inParams)
 {
     const VideoFrameRef destination =
         CreateVideoFrameForRenderParams(inParams, inLower ? FrameFill::None : FrameFill::TransparentBlack);
-    if (!destination)
-        return nullptr;
-    const bool isQuickSingleField = !IsInterlaced(inUpper->GetFieldType()) &&
-                                    inParams.mFieldNumber != kFieldNumber_WholeFrame &&
-                                    inParams.mRenderQuality < kRenderQuality_Medium;
-    destination->SetFieldType(isQuickSingleField ? kFieldType_Progressive : inParams.mFieldType);
-    if (inLower && Failed(Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality)))
+    if (destination && inLower &&
+        Failed(Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality)))
         return nullptr;
     return destination;
 }
@@ -130,10 +137,12 @@ VideoFrameRef CompositeLayer(const VideoFrameRef& inFrame, const LayerMotion& in
         return nullptr;
 
     const bool drawsInPlace = lower && !lower->IsShared() && lower != upper;
-    const VideoFrameRef destination = drawsInPlace ? lower : CreateDestination(upper, lower, inRenderParams);
-    if (!destination || !CompositeLayerFields(upper, destination, inMotion1, inMotion2, inRenderParams, bool(lower)))
+    const VideoFrameRef destination = drawsInPlace ? lower : CreateDestination(lower, inRenderParams);
+    if (!destination)
         return nullptr;
-    return destination;
+    destination->SetFieldType(GetResultFieldType(upper, lower, inRenderParams));
+    return CompositeLayerFields(upper, destination, inMotion1, inMotion2, inRenderParams, bool(lower)) ? destination
+                                                                                                       : nullptr;
 }
 
 VideoFrameRef RenderLayerWithMotion(const VideoFrameRef& inFrame, const MotionParams& inMotion1,
