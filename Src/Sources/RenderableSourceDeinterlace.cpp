@@ -1,4 +1,4 @@
-#include "Sources/FieldWeaving.h"
+#include "Sources/FrameFiltering.h"
 #include "Sources/WrappingSource.h"
 
 namespace Korv

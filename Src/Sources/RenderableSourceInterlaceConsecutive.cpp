@@ -1,5 +1,4 @@
-#include "Sources/FieldWeaving.h"
-#include "Sources/WrappingSource.h"
+#include "Sources/WeavingSource.h"
 
 namespace Korv
 {
@@ -10,7 +9,7 @@ constexpr Guid kRenderableSourceInterlaceConsecutiveClassID{"D9F060C9-92C9-4A31-
 
 /// Makes the input's frames its fields, so that its time t is the input's time 2t.
 class RenderableSourceInterlaceConsecutive final
-    : public OLT::Component<RenderableSourceInterlaceConsecutive, WrappingSource>
+    : public OLT::Component<RenderableSourceInterlaceConsecutive, WeavingSource>
 {
 public:
     static constexpr Guid kClassID = kRenderableSourceInterlaceConsecutiveClassID;
@@ -25,20 +24,10 @@ public:
         outTime = MakeFieldTimes(inTime.Earlier().AlignToFrame(grid), sampleRate, FrameTimeToFieldType(inTime));
     }
 
-    void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override
-    {
-        Plan(inTime, inParams).Prefetch(*mInput, inParams, ioPrefetches);
-    }
-
 private:
-    VideoFrameRef Render(const FrameTime& inTime, const CutlistRenderParams& inParams) override
+    Weave PlanWeave(const FrameTime& inTime, const CutlistRenderParams& inParams) const override
     {
-        return Plan(inTime, inParams).Render(*mInput, inParams);
-    }
-
-    FieldWeave Plan(const FrameTime& inTime, const CutlistRenderParams& inParams) const
-    {
-        return FieldWeave::Plan(*mInput, {inTime.mUpper * 2, inTime.mLower * 2}, inParams);
+        return MapEachField({inTime.mUpper * 2, inTime.mLower * 2}, inParams);
     }
 };
 

@@ -1,5 +1,4 @@
-#include "Sources/FieldWeaving.h"
-#include "Sources/WrappingSource.h"
+#include "Sources/WeavingSource.h"
 
 namespace Korv
 {
@@ -9,7 +8,7 @@ namespace
 constexpr Guid kRenderableSourceTimeMixClassID{"39C4824C-E1EC-4AEC-88CA-DF65EFE9C88D"};
 
 /// Changes speed without blending: each field shows the input sample at its time.
-class RenderableSourceTimeMix final : public OLT::Component<RenderableSourceTimeMix, WrappingSource>
+class RenderableSourceTimeMix final : public OLT::Component<RenderableSourceTimeMix, WeavingSource>
 {
 public:
     static constexpr Guid kClassID = kRenderableSourceTimeMixClassID;
@@ -35,22 +34,12 @@ public:
         }
     }
 
-    void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override
-    {
-        Plan(inTime, inParams).Prefetch(*mInput, inParams, ioPrefetches);
-    }
-
 private:
-    VideoFrameRef Render(const FrameTime& inTime, const CutlistRenderParams& inParams) override
-    {
-        return Plan(inTime, inParams).Render(*mInput, inParams);
-    }
-
-    FieldWeave Plan(const FrameTime& inTime, const CutlistRenderParams& inParams) const
+    Weave PlanWeave(const FrameTime& inTime, const CutlistRenderParams& inParams) const override
     {
         if (MapThroughInput(inTime, inParams) == inTime)
             return {inTime, inTime, inTime};
-        return FieldWeave::Plan(*mInput, inTime, inParams);
+        return MapEachField(inTime, inParams);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "Sources/SampleFrames.h"
 
-#include "Frames/FrameFields.h"
-#include "Sources/FieldWeaving.h"
+#include "Sources/FrameFiltering.h"
 #include "Sources/WrappingSource.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Frames/FrameConform.h"
+#include "Frames/FrameFields.h"
 
 namespace Korv
 {
@@ -16,6 +16,14 @@ inline VideoFrameRef FilterIntoNewFrame(const VideoFrameRef& inFrame, FrameFilte
     if (Failed(source->CreateSimilarFrame(filtered)) || Failed(inFilter(source, filtered)))
         return nullptr;
     return filtered;
+}
+
+/// A new progressive frame of the same size. Never made in place: that keeps a depth that a copy may not, and the
+/// picture must not depend on whether the frame came from the cache.
+inline VideoFrameRef KeepOneField(const VideoFrameRef& inFrame, Field inField, const CutlistRenderParams& inParams)
+{
+    return DeinterlaceFrame(inFrame, inParams.mAlternateRenderQuality, inField, ParamsForFrameSize(inParams, inFrame),
+                            FrameReuse::Copy);
 }
 
 } // namespace Korv
