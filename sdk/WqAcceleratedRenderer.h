@@ -70,7 +70,7 @@ typedef uint32_t AcceleratedRendererSegmentStatus;
 
 enum
 {
-    kAcceleratedSegmentStatus_NotAccelerated = 0,
+    kAcceleratedSegmentStatus_None = 0,
     kAcceleratedRendererRecordVersion = 5
 };
 

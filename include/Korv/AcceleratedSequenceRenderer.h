@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Korv/RenderFrameClient.h"
+#include "WqAcceleratedRenderer.h"
 
 #include <map>
 
@@ -8,10 +9,6 @@ namespace Korv
 {
 
 inline constexpr Guid kIAcceleratedSequenceRendererInterfaceID{"500ADFBF-DDD3-4A21-A750-C276A246C4F3"};
-
-/// Any value but 0 is the plug-in's own, and is passed through unchanged.
-using AcceleratedRendererSegmentStatus = std::uint32_t;
-inline constexpr AcceleratedRendererSegmentStatus kAcceleratedSegmentStatus_None = 0;
 
 /// A stretch of a sequence that a plug-in renders.
 struct AcceleratedSegment
@@ -59,5 +56,12 @@ public:
 };
 
 using AcceleratedRendererRef = OLT::InterfaceRef<IAcceleratedSequenceRenderer>;
+
+/// Describes the segment at a time. Between segments the status is none, the end is the start of the next segment or
+/// kTime_Max, and the formats are left as they are.
+KORV_API void QueryAcceleratedSequenceRendererSegmentProperties(const AcceleratedRendererRef& inRenderer,
+                                                                TickTime inTime, TickTime& outEnd,
+                                                                AcceleratedRendererSegmentStatus& outStatus,
+                                                                PixelFormatList& outFormats);
 
 } // namespace Korv

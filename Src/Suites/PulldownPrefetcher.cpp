@@ -1,0 +1,113 @@
+#include "Frames/FrameFields.h"
+#include "Graph/IdentityHash.h"
+#include "OLT/Component.h"
+#include "Prefetch/MediaNodePrefetcher.h"
+#include "Suites/SuiteClip.h"
+
+namespace Korv
+{
+namespace
+{
+
+constexpr std::int32_t kMostStandardDefinitionLines = 576;
+
+/// The field that is first in time. A frame that does not say so is judged by its kind of video.
+Field GetFirstField(const Tavi::IVideoFrame& inFrame)
+{
+    const PixelFormat format = inFrame.GetPixelFormat();
+    const bool isPackedHighDefinition = inFrame.GetBounds().Height() > kMostStandardDefinitionLines &&
+                                        format.IsUncompressed() && format.GetPacking() != 0;
+    return inFrame.GetFieldType() == kFieldType_UpperFirst || isPackedHighDefinition ? kField_Upper : kField_Lower;
+}
+
+/// The film frame that starts in the second field of one video frame and ends in the first field of the next.
+VideoFrameRef MergeFields(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater)
+{
+    const auto width = static_cast<std::uint32_t>(inLater->GetBounds().Width());
+    const auto height = static_cast<std::uint32_t>(inLater->GetBounds().Height());
+    const CutlistRenderParams params{.mWidth = width,
+                                     .mHeight = height,
+                                     .mPixelAspectRatio = inLater->GetPixelAspectRatio(),
+                                     .mPixelFormat = kPixelFormat_Any,
+                                     .mScaleX = 1,
+                                     .mScaleY = 1,
+                                     .mRenderQuality = kRenderQuality_High,
+                                     .mSourceWidth = width,
+                                     .mSourceHeight = height,
+                                     .mSourcePixelAspectRatio = inLater->GetPixelAspectRatio()};
+
+    const bool isUpperFirst = GetFirstField(*inLater) == kField_Upper;
+    const VideoFrameRef merged = CreateWorkingVideoFrame(params, inLater);
+    if (!merged || Failed(ScaleConvertField(isUpperFirst ? inEarlier : inLater, merged, kField_Lower, params)) ||
+        Failed(ScaleConvertField(isUpperFirst ? inLater : inEarlier, merged, kField_Upper, params)))
+        return nullptr;
+    merged->MarkShared();
+    return merged;
+}
+
+/// Reads two source frames side by side and delivers one. The queue calls it from one stage at a time.
+class PulldownPrefetcher final : public OLT::Component<PulldownPrefetcher, IRenderableNodePrefetch>
+{
+public:
+    PulldownPrefetcher(PrefetchRef inEarlier, PrefetchRef inLater)
+        : mEarlier(std::move(inEarlier)), mLater(std::move(inLater))
+    {
+    }
+
+    Result InitiatePrefetch() override
+    {
+        mEarlier->InitiatePrefetch();
+        mLater->InitiatePrefetch();
+        return kResultOK;
+    }
+
+    Result GetPrefetchedFrame(VideoFrameRef& outFrame) override
+    {
+        VideoFrameRef earlier, later;
+        if (!mMerged && Succeeded(mEarlier->GetPrefetchedFrame(earlier)) &&
+            Succeeded(mLater->GetPrefetchedFrame(later)) && earlier && later)
+            mMerged = MergeFields(earlier, later);
+        outFrame = mMerged;
+        return mMerged ? kResultOK : kResultFail;
+    }
+
+    Result CancelPrefetch() override
+    {
+        mEarlier->CancelPrefetch();
+        mLater->CancelPrefetch();
+        mMerged.Reset();
+        return kResultOK;
+    }
+
+    Guid GetFrameID() const override
+    {
+        return IdentityHash("PulldownPrefetcher").Mix(mEarlier->GetFrameID(), mLater->GetFrameID()).ToGuid();
+    }
+
+    bool ContinueWaitingForPrefetch(double inSecondsWaited) override
+    {
+        return mEarlier->ContinueWaitingForPrefetch(inSecondsWaited) ||
+               mLater->ContinueWaitingForPrefetch(inSecondsWaited);
+    }
+
+private:
+    const PrefetchRef mEarlier;
+    const PrefetchRef mLater;
+    VideoFrameRef mMerged;
+};
+
+} // namespace
+
+PrefetchRef MakeClipFramePrefetcher(const SuiteClip& inClip, const Quor::SourceFrameFormat& inFormat, TickTime inTime)
+{
+    const auto prefetcherAt = [&](TickTime inSourceTime) {
+        return CreateMediaNodePrefetcher(inClip.GetVideoSource(), inClip.MakeRequest(inSourceTime, inFormat));
+    };
+    const PulldownSourceTimes times = inClip.MapPulldownSourceTimes(inTime);
+    const PrefetchRef later = prefetcherAt(times.mTime);
+    if (!times.mPreviousTime)
+        return later;
+    return OLT::Create<PulldownPrefetcher>(prefetcherAt(*times.mPreviousTime), later);
+}
+
+} // namespace Korv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Korv/Types.h"
+#include "Ulvane/PluginModules.h"
+
+namespace Korv
+{
+
+inline constexpr Guid kAcceleratedRendererModuleFactoryID{"1B5BC335-92E5-4479-BD38-D18BEDEC69B2"};
+
+/// All factories fill the one list of modules, and the first of them to be destroyed empties it.
+PluginModuleFactoryRef CreateAcceleratedRendererModuleFactory();
+
+/// Lets go of the renderer that CreateAcceleratedRenderer has kept.
+void ReleaseAcceleratedRendererCache();
+
+} // namespace Korv
