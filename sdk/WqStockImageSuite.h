@@ -11,7 +11,10 @@ WQ_BEGIN_DECLARATIONS
 
 enum
 {
-    kWqStockImage_1 = 1,
+    kWqStockImage_ColorBars = 1,
+    kWqStockImage_GreySteps = 2,
+    kWqStockImage_Checkerboard = 3,
+    kWqStockImage_Crosshatch = 4,
     kWqStockImage_MediaPending = 5,
     kWqStockImage_MediaOffline = 6
 };

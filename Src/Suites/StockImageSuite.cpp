@@ -8,9 +8,8 @@ namespace
 {
 
 /// In the order of the SDK's numbers, which start at 1.
-constexpr StaticImage kImages[] = {
-    StaticImage(3),           StaticImage(4), StaticImage(5), StaticImage(6), kStaticImage_MediaPending,
-    kStaticImage_MediaOffline};
+constexpr StaticImage kImages[] = {kStaticImage_ColorBars,  kStaticImage_GreySteps,    kStaticImage_Checkerboard,
+                                   kStaticImage_Crosshatch, kStaticImage_MediaPending, kStaticImage_MediaOffline};
 
 WqResult GetStockImage(ZpixHandle* outFrame, std::int32_t inImage, std::int32_t inWidth, std::int32_t inHeight,
                        WqPixelFormat inFormat, std::uint32_t inAspectNumerator, std::uint32_t inAspectDenominator)

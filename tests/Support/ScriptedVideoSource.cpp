@@ -80,6 +80,12 @@ Tavi::SourceKind ScriptedVideoSource::GetSourceKind() const
     return mScript.mIsStill ? Tavi::kSourceKind_Still : Tavi::kSourceKind_Moving;
 }
 
+void ScriptedVideoSource::GetPassThroughPixelFormats(PixelFormatList& ioFormats) const
+{
+    if (mScript.mPassesThrough)
+        GetPixelFormats(ioFormats);
+}
+
 Guid ScriptedVideoSource::GetFrameID(const Quor::SourceFrameRequest& inRequest) const
 {
     if (!mScript.mHasFrameIDs)

@@ -37,6 +37,7 @@ struct SourceScript
     bool mIsContinuous = false;
     bool mRequiresDeinterlace = false;
     bool mAcceptsStreamData = true;
+    bool mPassesThrough = false;
     bool mHasFrameIDs = true;    ///< Without them nothing is cached, and every read makes a frame that is not shared.
     bool mGivesFrames = true;    ///< When false, a handing-over read succeeds without a frame.
     bool mIsAsyncReader = false; ///< Its asynchronous reads never finish by themselves.
@@ -82,6 +83,7 @@ public:
     AlphaChannel GetAlphaChannel() const override { return mScript.mAlphaChannel; }
     bool IsStillImage() const override { return mScript.mIsStill; }
     void GetPixelFormats(PixelFormatList& ioFormats) const override { ioFormats.push_back(mScript.mPixelFormat); }
+    void GetPassThroughPixelFormats(PixelFormatList& ioFormats) const override;
     bool IsContinuousTime() const override { return mScript.mIsContinuous; }
     bool RequiresDeinterlace() const override { return mScript.mRequiresDeinterlace; }
     PulldownCadence GetPulldownCadence() const override { return mScript.mCadence; }
