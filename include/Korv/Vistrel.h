@@ -7,12 +7,16 @@
 namespace Korv::Vistrel
 {
 
-/// Registers the classes, the suites and the cutlist factory, and starts the render queue. Returns 0.
+/// Registers the classes, the suites and the cutlist factory, and starts the render queue. Returns 0. When a suite
+/// cannot be registered it throws the output-contract error, and does not count.
 KORV_API int Initialize();
 
 /// Waits for the renders that are under way, and drops the requests that are still queued without answering them.
 /// Rendering then stays shut for the rest of the process, even after another Initialize: every request fails with
 /// kRenderResultRenderFailed. Without an Initialize to balance it does nothing. Returns 0.
 KORV_API int Shutdown();
+
+/// Lets LoadPluginModule take accelerated-renderer plug-ins. It is not counted, and Shutdown leaves them loaded.
+KORV_API void EnableAcceleratedRendering();
 
 } // namespace Korv::Vistrel

@@ -2,7 +2,7 @@
 
 #include "KorvFoundation/Executors.h"
 #include "Nilo/SharedVideoFrameCache.h"
-#include "QueueDoubles.h"
+#include "Support/QueueDoubles.h"
 
 #include <gmock/gmock.h>
 

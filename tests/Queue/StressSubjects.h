@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QueueDoubles.h"
+#include "Support/QueueDoubles.h"
 
 #include <random>
 

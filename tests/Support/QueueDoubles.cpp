@@ -1,4 +1,4 @@
-#include "QueueDoubles.h"
+#include "Support/QueueDoubles.h"
 
 #include "Graph/IdentityHash.h"
 #include "Graph/MutableCutlist.h"
