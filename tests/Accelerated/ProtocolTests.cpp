@@ -177,7 +177,7 @@ TEST_F(Accelerated, EveryStatusAnswersTheClientOnce)
         mPlugin->Complete(status);
         mPlugin->Complete(status);
     }
-    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 frame 1", "2 error a00f0001", "3 error a00f0007", "4 error a00f0007"));
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 frame 1", "2 error A00F0001", "3 error A00F0007", "4 error A00F0007"));
 }
 
 TEST_F(Accelerated, ACancelledRenderKeepsTheSequenceOpenUntilThePluginLetsGo)
