@@ -153,10 +153,39 @@ static int32_t ShutDown(Plugin* ioPlugin)
 
 /* Sequences */
 
-/* A stretch for which there is no memory is simply not claimed. */
-static void AddStretch(int64_t ioSequence, const SmartRenderSegmentRecord* inStretch)
+typedef struct Scan
 {
-    Sequence* const sequence = (Sequence*)(intptr_t)ioSequence;
+    const Plugin* mPlugin;
+    const AcceleratedSequenceInfo* mInfo;
+    Sequence* mSequence;
+} Scan;
+
+/* A clip that passes through may still be larger than the picture, or have an alpha channel. */
+static bool IsFinishedPicture(const Scan* inScan, const SmartRenderSegmentRecord* inStretch)
+{
+    const VideoSegmentSuite* const segments = inScan->mPlugin->mSegments;
+    WqNodeID node;
+    if (segments->AcquireNodeIDAtTime(inScan->mSequence->mSegmentsID, inStretch->mStart, &node, NULL) !=
+        kSuiteResult_Success)
+        return false;
+    char type[kWqNodeTypeSize];
+    wqPluginID hash;
+    uint32_t flags = 0;
+    segments->GetNodeInfo(node, type, &hash, &flags);
+    segments->ReleaseVideoNodeID(node);
+
+    uint32_t width = 0, height = 0;
+    inScan->mPlugin->mClips->GetFrameSize(inStretch->mClipID, kPixelFormat, 0, &width, &height);
+    return (flags & kWqNodeFlag_Opaque) && width == inScan->mInfo->mWidth && height == inScan->mInfo->mHeight;
+}
+
+/* A stretch for which there is no memory is simply not claimed. */
+static void AddStretch(int64_t inScan, const SmartRenderSegmentRecord* inStretch)
+{
+    const Scan* const scan = (const Scan*)(intptr_t)inScan;
+    if (!IsFinishedPicture(scan, inStretch))
+        return;
+    Sequence* const sequence = scan->mSequence;
     SmartRenderSegmentRecord* const grown =
         realloc(sequence->mStretches, (sequence->mStretchCount + 1) * sizeof *grown);
     if (!grown)
@@ -175,7 +204,8 @@ static int32_t BeginSequence(const Plugin* inPlugin, AcceleratedSequenceInfo* io
         free(sequence);
         return kAcceleratedRendererResult_Failed;
     }
-    inPlugin->mSmartRendering->IterateSmartRenderSegments(AddStretch, (intptr_t)sequence, sequence->mSegmentsID, 1,
+    const Scan scan = {inPlugin, ioInfo, sequence};
+    inPlugin->mSmartRendering->IterateSmartRenderSegments(AddStretch, (intptr_t)&scan, sequence->mSegmentsID, 1,
                                                           kPixelFormat);
     ioInfo->mSequenceData = sequence;
     return kAcceleratedRendererResult_OK;
