@@ -1,6 +1,7 @@
 #include "host/Media.h"
 
 #include "OLT/WeakReference.h"
+#include "Tavi/CutlistFactory.h"
 #include "qelcore/Text.h"
 
 namespace Host
@@ -9,9 +10,9 @@ namespace
 {
 
 /// A medium with its one stream: all the roles that the library asks for, in one object.
-class FileMedia final
-    : public OLT::WeakComponent<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
-                                Quor::Deprecated::IMedia, Quor::Deprecated::IVideoStream, Quor::IStream>
+class FileMedia final : public OLT::WeakComponent<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
+                                                  Quor::Deprecated::IMedia, Quor::Deprecated::IVideoStream,
+                                                  Quor::IStream, Tavi::IRenderableCutlistProvider>
 {
 public:
     FileMedia(const VideoFormat& inFormat, Quor::OnlineState inState, const Quor::VideoSourceRef& inSource,
@@ -73,6 +74,26 @@ public:
     Tavi::BinaryData GetOpaqueData() const override { return mSettings.mStreamData; }
     ColorProfile GetColorProfile() const override { return mSettings.mColorProfile; }
     bool IsStill() const override { return mSource && mSource->IsStillImage(); }
+
+    /// The stream by itself, for older plug-ins. It is built anew each time: a kept one would hold this object for
+    /// ever.
+    Tavi::CutlistRef GetCutlist(const OLT::ImmutableString& inName, bool) override
+    {
+        Tavi::CutlistRef cutlist;
+        if (const Tavi::CutlistFactoryRef factory = Tavi::GetCutlistFactory())
+            factory->CreatePreviewItemCutlist(GetSelf(), inName, cutlist);
+        return cutlist;
+    }
+
+    Tavi::CutlistRef GetCutlistWithPreviews(const OLT::ImmutableString& inName, bool inWait) override
+    {
+        return GetCutlist(inName, inWait);
+    }
+
+    Tavi::CutlistRef GetCutlistWithFinalPreviews(const OLT::ImmutableString& inName, bool inWait) override
+    {
+        return GetCutlist(inName, inWait);
+    }
 
 private:
     const Quor::OnlineState mState;

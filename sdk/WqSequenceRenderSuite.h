@@ -53,7 +53,8 @@ typedef void (*PluginVistrelFrameCompletionProc)(int32_t inReserved, void* inCon
 
 /**
  * For any thread. A null pointer gives kSuiteResult_InvalidParameter. An unknown renderer gives kSuiteResult_Exception,
- * and so does a size below 1; a render that fails gives kSuiteResult_Failed. Reserved arguments are not read.
+ * and so do a size below 1 and a prefetch before time 0; a render that fails gives kSuiteResult_Failed. Reserved
+ * arguments are not read.
  */
 typedef struct SequenceRenderSuite
 {

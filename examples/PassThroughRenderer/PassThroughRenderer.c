@@ -160,23 +160,30 @@ typedef struct Scan
     Sequence* mSequence;
 } Scan;
 
-/* A clip that passes through may still be larger than the picture, or have an alpha channel. */
-static bool IsFinishedPicture(const Scan* inScan, const SmartRenderSegmentRecord* inStretch)
+/* The root of a segment composites its tracks. In a stretch that passes through, its only input is the clip. */
+static bool IsOpaqueAt(const VideoSegmentSuite* inSuite, WqSegmentsID inSegmentsID, WqTime inTime)
 {
-    const VideoSegmentSuite* const segments = inScan->mPlugin->mSegments;
-    WqNodeID node;
-    if (segments->AcquireNodeIDAtTime(inScan->mSequence->mSegmentsID, inStretch->mStart, &node, NULL) !=
-        kSuiteResult_Success)
-        return false;
+    WqNodeID root = 0, clip = 0;
     char type[kWqNodeTypeSize];
     wqPluginID hash;
     uint32_t flags = 0;
-    segments->GetNodeInfo(node, type, &hash, &flags);
-    segments->ReleaseVideoNodeID(node);
 
+    /* After a failure the ID stays 0, which the next call refuses in turn. */
+    inSuite->AcquireNodeIDAtTime(inSegmentsID, inTime, &root, NULL);
+    inSuite->AcquireInputNodeID(root, 0, NULL, &clip);
+    inSuite->GetNodeInfo(clip, type, &hash, &flags);
+    inSuite->ReleaseVideoNodeID(clip);
+    inSuite->ReleaseVideoNodeID(root);
+    return flags & kWqNodeFlag_Opaque;
+}
+
+/* A clip that passes through may still be larger than the picture, or have an alpha channel. */
+static bool IsFinishedPicture(const Scan* inScan, const SmartRenderSegmentRecord* inStretch)
+{
     uint32_t width = 0, height = 0;
     inScan->mPlugin->mClips->GetFrameSize(inStretch->mClipID, kPixelFormat, 0, &width, &height);
-    return (flags & kWqNodeFlag_Opaque) && width == inScan->mInfo->mWidth && height == inScan->mInfo->mHeight;
+    return width == inScan->mInfo->mWidth && height == inScan->mInfo->mHeight &&
+           IsOpaqueAt(inScan->mPlugin->mSegments, inScan->mSequence->mSegmentsID, inStretch->mStart);
 }
 
 /* A stretch for which there is no memory is simply not claimed. */

@@ -2,7 +2,9 @@
 
 #include "Korv/ClientMedia.h"
 #include "Support/Editing.h"
+#include "Support/Plugins.h"
 #include "host/ClientMedia.h"
+#include "host/PluginInstance.h"
 
 #include <thread>
 
@@ -140,11 +142,49 @@ StressSubject MakeLiveFeed()
             .mIsRight = [camera](int, const VideoFrameRef& inPicture) { return ShowsItsNumber(kPicture, inPicture); }};
 }
 
+/// The example renderer claims the first half, and the exporter renders all of it by every route.
+StressSubject MakePluginSequence(const Host::MediaRef& inMedia)
+{
+    const TickTime half = FrameStart(kStressFrames / 2);
+    const auto sequence = Host::Sequence::Create(kSmallFormat);
+    const Host::TrackID track = sequence->AddTrack();
+    sequence->AddClip(track, {.mMedia = inMedia, .mDuration = half});
+    sequence->AddClip(
+        track,
+        {.mMedia = inMedia, .mStart = half, .mDuration = half, .mInPoint = half, .mEffects = {Host::ColorEffect({})}});
+
+    // The plug-in works in order, and of a frame that cannot be read it has nothing to let go of afterwards.
+    const auto unreadable =
+        CreateScriptedSource({.mPassesThrough = true, .mOnRead = [](std::int64_t) { return kResultFail; }});
+    sequence->AddClip(track, {.mMedia = Host::CreateMedia(unreadable), .mStart = half * 2, .mDuration = half});
+
+    SetCurrentAcceleratedSequenceRendererID(LoadRendererPlugin("PassThroughRenderer"));
+    const auto renderer = CreateAcceleratedRenderer(GetCurrentAcceleratedSequenceRendererID(), sequence, false, {});
+    const auto waitUntilIdle = [=] {
+        const auto answers = OLT::Create<AnswerLog>();
+        ThrowIfFailed(
+            renderer->InitiateRender({half * 2, kSmallRect.mRight, kSmallRect.mBottom, kPixelAspectRatio_Square, kBGRA},
+                                     answers, 0, GetNextRequestID()));
+        answers->Take(1);
+    };
+    const auto exportFrame = [exporter = ExporterPlugin(),
+                              instance = Host::PluginInstance::Create(sequence)](int inFrame, Random& ioRandom) {
+        return exporter.Render(instance->GetTimelineID(), ExportRoute(ioRandom() % (kExportRoute_Clip + 1)), inFrame);
+    };
+    return {.mName = "plug-in sequence",
+            .mSequence = sequence,
+            .mIsRight = ShowsItsNumber,
+            .mAcceleratedRenderer = renderer,
+            .mExport = exportFrame,
+            .mWaitUntilIdle = waitUntilIdle};
+}
+
 } // namespace
 
 ScriptedSourceRef MakeUnreliableReader(std::uint32_t inSeed)
 {
-    return CreateScriptedSource({.mOnRead = [mischief = Mischief(inSeed)](std::int64_t) { return mischief(); }});
+    return CreateScriptedSource(
+        {.mPassesThrough = true, .mOnRead = [mischief = Mischief(inSeed)](std::int64_t) { return mischief(); }});
 }
 
 RenderableSourceRef MakeSourceOf(const ScriptedSourceRef& inReader)
@@ -156,7 +196,8 @@ RenderableSourceRef MakeSourceOf(const ScriptedSourceRef& inReader)
 std::vector<StressSubject> MakeStressSubjects(const ScriptedSourceRef& inReader, std::uint32_t inSeed)
 {
     return {MakeUnreliableNode(MakeSourceOf(inReader), Mischief(~inSeed)),
-            MakeEditedSequence(Host::CreateMedia(inReader)), MakeBitmap(), MakeLiveFeed()};
+            MakeEditedSequence(Host::CreateMedia(inReader)), MakeBitmap(), MakeLiveFeed(),
+            MakePluginSequence(Host::CreateMedia(inReader))};
 }
 
 } // namespace Testing

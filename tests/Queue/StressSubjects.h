@@ -32,6 +32,12 @@ struct StressSubject
     std::function<void(Random& ioRandom)> mEdit{};
     AcceleratedRendererRef mAcceleratedRenderer{};
 
+    /// Has a plug-in render the frame, and waits. Null when that fails.
+    std::function<VideoFrameRef(int inFrame, Random& ioRandom)> mExport{};
+
+    /// Returns once a plug-in's own thread has let go of all that it was asked for.
+    std::function<void()> mWaitUntilIdle{};
+
     /// Its frames stay small, so a huge request costs only the queue's budget.
     bool mIgnoresOutputSize = false;
 };

@@ -82,7 +82,13 @@ public:
         }
     }
 
-    void WaitForAllAnswers() { mLedger.WaitForAtMost(0); }
+    void WaitForAllAnswers()
+    {
+        mLedger.WaitForAtMost(0);
+        for (const StressSubject& subject : mSubjects)
+            if (subject.mWaitUntilIdle)
+                subject.mWaitUntilIdle();
+    }
 
     std::atomic<int> mFrames = 0;
     std::atomic<int> mCancels = 0;
@@ -120,6 +126,8 @@ private:
             Nilo::SharedVideoFrameCache::Clear();
         else if (view.mSubject->mEdit)
             view.mSubject->mEdit(ioRandom);
+        else if (view.mSubject->mExport && !tIsInCallback)
+            Record(mLedger.Open({view.mSubject, frame}), view.mSubject->mExport(frame, ioRandom), false);
     }
 
     /// The views are shared by all threads, and now and then one is replaced with its requests still open.

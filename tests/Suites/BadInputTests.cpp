@@ -5,6 +5,8 @@
 #include "Korv/Vistrel.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "Nilo/Zpix.h"
+#include "OLT/WaitableObject.h"
+#include "Support/ScriptedRendererPlugin.h"
 
 namespace Testing
 {
@@ -328,9 +330,9 @@ TEST_F(BadInput, SequenceRenderSuite)
           {kSDKVUYA, {{kNoSuchFormat, kInvalid}, {0, kInvalid}, {kWqPixelFormat_V210_422_10u_601, kInvalid}}},
           Needed(&mRecord));
     PROBE(mSequences.GetStillFrameCount, renderer, Time(), Needed(&mUnsigned));
-    PROBE(mSequences.PrefetchFrameWithParameters, rendering, Time(), Params());
-    PROBE(mSequences.PrefetchFrame, renderer, Time());
-    PROBE(mSequences.IsPrefetchComplete, renderer, Time(), Needed(&mUnsigned));
+    PROBE(mSequences.PrefetchFrameWithParameters, renderer, Time(0, kThrown), Params());
+    PROBE(mSequences.PrefetchFrame, renderer, Time(0, kThrown));
+    PROBE(mSequences.IsPrefetchComplete, renderer, Time(0, kThrown), Needed(&mUnsigned));
     PROBE(mSequences.CancelAllRequests, renderer);
     PROBE(mSequences.SetFrameCompletionProc, renderer, Optional(onFrame), &mAnswered);
     mSequences.SetFrameCompletionProc(good, onFrame, &mAnswered);
@@ -385,7 +387,8 @@ TEST_F(BadInput, VideoSegmentRenderSuite)
 
 TEST_F(BadInput, AcceleratedRenderInvocationSuite)
 {
-    const std::string id = LoadRendererPlugin("PassThroughRenderer").AsUTF8();
+    const std::string id =
+        LoadScriptedRenderer({.mOnRender = ScriptedRendererPlugin::CompleteAtOnce})->mScript.mID.AsUTF8();
     const Arg<const char*> renderer{id.c_str(), {{nullptr, kInvalid}, {"", kUnknown}}};
     const Arg timeline = ID(GetTimelineID(), mClipID, kUnknown, kUnknown);
     WqAcceleratedRendererID good = 0;
@@ -416,8 +419,8 @@ TEST_F(BadInput, AcceleratedRenderInvocationSuite)
            {{nullptr, kInvalid},
             {with([](auto& io) { io.mTime = INT64_MIN; }), kFailed},
             {with([](auto& io) { io.mTime = INT64_MAX; }), kFailed},
-            {with([](auto& io) { io.mWidth = kNegative; }), kFailed},
-            {with([](auto& io) { io.mAspectDenominator = 0; }), kFailed},
+            {with([](auto& io) { io.mWidth = kNegative; }), kOK},
+            {with([](auto& io) { io.mAspectDenominator = 0; }), kOK},
             {with([](auto& io) { io.mPixelFormat = kNoSuchFormat; }), kUnsupported},
             {with([](auto& io) { io.mQuality = INT32_MIN; }), kOK}}});
     mCallsQueue = false;

@@ -13,6 +13,7 @@ namespace
 using testing::Contains;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 using RealPlugins = SuiteFixture;
 
@@ -27,12 +28,14 @@ std::vector<std::pair<std::int64_t, std::int64_t>> ListClaimedFrames(const Accel
 TEST_F(RealPlugins, TheExampleClaimsOnlyFinishedPicturesAndNobodySeesADifference)
 {
     const Host::TrackID track = mSequence->AddTrack();
+    const Host::MediaRef media = NumberedMedia({.mPassesThrough = true});
     int start = kEditLength;
-    for (Host::Clip clip : std::vector<Host::Clip>{{.mMedia = NumberedMedia({.mWidth = 32, .mHeight = 24})},
-                                                   {.mMedia = NumberedMedia(), .mOpacity = Host::Opacity{50}},
-                                                   {.mMedia = NumberedMedia(), .mMotion = Host::Motion{.mScale = 50}},
-                                                   {.mMedia = NumberedMedia(), .mBackwards = true},
-                                                   {.mMedia = NumberedMedia(), .mInPoint = Frames(40)}})
+    for (Host::Clip clip :
+         std::vector<Host::Clip>{{.mMedia = NumberedMedia({.mWidth = 32, .mHeight = 24, .mPassesThrough = true})},
+                                 {.mMedia = media, .mOpacity = Host::Opacity{50}},
+                                 {.mMedia = media, .mMotion = Host::Motion{.mScale = 50}},
+                                 {.mMedia = media, .mBackwards = true},
+                                 {.mMedia = media, .mInPoint = Frames(40)}})
     {
         clip.mStart = Frames(std::exchange(start, start + 2));
         clip.mDuration = Frames(2);
@@ -79,7 +82,8 @@ TEST_F(RealPlugins, ClaimedFramesArriveFromThePluginsThreadAndTheOthersFromTheQu
 TEST_F(RealPlugins, TheExampleSurvivesBeingShutDownFromItsOwnLastCompletion)
 {
     Gate reading;
-    UseSequence(Stack({{.mMedia = NumberedMedia({.mOnRead = [&](std::int64_t) { return reading.Pass(), kResultOK; }}),
+    UseSequence(Stack({{.mMedia = NumberedMedia({.mPassesThrough = true,
+                                                 .mOnRead = [&](std::int64_t) { return reading.Pass(), kResultOK; }}),
                         .mDuration = Frames(4)}}));
     const auto answers = OLT::Create<AnswerLog>();
     const Guid id = LoadRendererPlugin("PassThroughRenderer");
@@ -117,11 +121,29 @@ TEST_F(RealPlugins, ACrashIsReportedAndTheFrameIsRenderedTheOrdinaryWay)
 
 TEST_F(RealPlugins, TheExporterWalksTheWholeGraph)
 {
-    std::vector<std::string> outline;
+    std::string outline = "\n";
     const std::vector<std::string> lines = ExporterPlugin().Describe(GetTimelineID());
-    std::ranges::copy_if(lines, std::back_inserter(outline),
-                         [](const std::string& inLine) { return inLine.find(" = ") == std::string::npos; });
-    EXPECT_THAT(outline, ElementsAre("TODO"));
+    for (const std::string& line : lines)
+        if (line.find(" = ") == std::string::npos)
+            outline += line + '\n';
+    EXPECT_THAT(outline, StartsWith(R"(
+segment 0 to 8
+RenderableNodeCompositorImpl
+  RenderableNodeClipImpl
+    RenderableNodeMediaImpl
+segment 8 to 12
+RenderableNodeCompositorImpl
+  RenderableNodeTransitionImpl
+    RenderableNodeClipImpl
+      RenderableNodeMediaImpl
+    RenderableNodeClipImpl
+      RenderableNodeEffectImpl
+        parameter 0 is 0 at 2
+        parameter 0 is 50 at 12
+      RenderableNodeMediaImpl
+segment 12 to 20
+)"));
+    EXPECT_THAT(outline, HasSubstr("\npass through 0 to 8 from 5\npass through 22 to 26"));
     EXPECT_THAT(lines, Contains(EndsWith("ClipNode::ClipSpeed = 1")));
 }
 

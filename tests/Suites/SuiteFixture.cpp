@@ -70,7 +70,8 @@ Host::SequenceRef MakeStandardEdit()
 {
     const Host::SequenceRef sequence = Host::Sequence::Create(kSmallFormat);
     const Host::TrackID track = sequence->AddTrack();
-    sequence->AddClip(track, {.mMedia = NumberedMedia(), .mDuration = Frames(10), .mInPoint = Frames(5)});
+    sequence->AddClip(
+        track, {.mMedia = NumberedMedia({.mPassesThrough = true}), .mDuration = Frames(10), .mInPoint = Frames(5)});
     sequence->AddClip(track,
                       {.mMedia = ColorMedia(Grey(60)),
                        .mStart = Frames(10),

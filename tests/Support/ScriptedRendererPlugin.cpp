@@ -116,6 +116,12 @@ void ScriptedRendererPlugin::Complete(const AcceleratedRenderParams& inRender, s
     Nilo::DisposeZpixFromVideoFrame(frame);
 }
 
+std::int32_t ScriptedRendererPlugin::CompleteAtOnce(const AcceleratedRenderParams& inRender)
+{
+    Complete(inRender, kAcceleratedRenderStatus_Ready);
+    return kAcceleratedRendererResult_OK;
+}
+
 void ScriptedRendererPlugin::Note(const std::string& inCall)
 {
     const std::lock_guard lock(mMutex);

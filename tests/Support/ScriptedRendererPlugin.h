@@ -48,6 +48,7 @@ public:
     /// Completes the last render, with a frame that shows its number when the status is ready.
     void Complete(std::int32_t inStatus) { Complete(GetLastRender(), inStatus); }
     static void Complete(const Korv::AcceleratedRenderParams& inRender, std::int32_t inStatus);
+    static std::int32_t CompleteAtOnce(const Korv::AcceleratedRenderParams& inRender);
 
     const RendererScript mScript;
 
