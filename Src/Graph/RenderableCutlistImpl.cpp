@@ -4,6 +4,7 @@
 #include "qelcore/Contract.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Korv
 {
@@ -181,7 +182,7 @@ private:
 
     bool mMutable = true;
     std::vector<CutlistSegment> mSegments;
-    std::map<Guid, NodeRef> mNodesByHash;
+    std::unordered_map<Guid, NodeRef> mNodesByHash;
     Guid mHash;
     Tavi::TimeRangeList mStillRanges;
     const ImmutableString mName;

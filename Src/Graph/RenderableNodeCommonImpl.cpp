@@ -3,8 +3,12 @@
 #include "Graph/TimeRanges.h"
 #include "qelcore/Contract.h"
 
+#include <algorithm>
+
 namespace Korv
 {
+
+constexpr std::size_t kUsualPropertyCount = 8;
 
 Guid RenderableNodeCommonImpl::GetHash() const
 {
@@ -20,22 +24,32 @@ NodeFlags RenderableNodeCommonImpl::GetNodeFlags() const
 
 Result RenderableNodeCommonImpl::GetProperties(NodePropertyMap& outProperties) const
 {
-    outProperties = mHashedProperties;
-    outProperties.insert(mUnhashedProperties.begin(), mUnhashedProperties.end());
+    outProperties.clear();
+    for (const Property& property : mProperties)
+        if (property.mHashed == Hashed::Yes || !outProperties.contains(property.mKey))
+            outProperties[property.mKey] = property.mValue;
     return kResultOK;
 }
 
 Result RenderableNodeCommonImpl::GetProperty(const ImmutableString& inKey, std::string& outValue) const
 {
-    for (const NodePropertyMap* properties : {&mHashedProperties, &mUnhashedProperties})
+    for (const Hashed hashed : {Hashed::Yes, Hashed::No})
     {
-        if (const auto found = properties->find(inKey); found != properties->end())
+        if (const Property* const found = FindProperty(inKey, hashed))
         {
-            outValue = found->second;
+            outValue = found->mValue;
             return kResultOK;
         }
     }
     return kResultFail;
+}
+
+auto RenderableNodeCommonImpl::FindProperty(const ImmutableString& inKey, Hashed inHashed) const -> const Property*
+{
+    const auto found = std::ranges::find_if(mProperties, [&](const Property& inProperty) {
+        return inProperty.mKey == inKey && inProperty.mHashed == inHashed;
+    });
+    return found != mProperties.end() ? &*found : nullptr;
 }
 
 std::uint32_t RenderableNodeCommonImpl::GetInputCount() const
@@ -86,11 +100,13 @@ void RenderableNodeCommonImpl::PrefetchInputs(std::span<const NodeInput> inInput
 void RenderableNodeCommonImpl::SetProperty(const ImmutableString& inKey, std::string inValue, Hashed inHashed)
 {
     QEL_REQUIRE(mMutable);
-    NodePropertyMap& properties = inHashed == Hashed::Yes ? mHashedProperties : mUnhashedProperties;
-    if (inValue.empty())
-        properties.erase(inKey);
-    else
-        properties.try_emplace(inKey, std::move(inValue));
+    const Property* const found = FindProperty(inKey, inHashed);
+    if (found && inValue.empty())
+        mProperties.erase(mProperties.begin() + (found - mProperties.data()));
+    if (found || inValue.empty())
+        return;
+    mProperties.reserve(kUsualPropertyCount);
+    mProperties.push_back({inKey, std::move(inValue), inHashed});
 }
 
 void RenderableNodeCommonImpl::AddInput(TickTime inOffset, const NodeRef& inNode)
@@ -114,8 +130,10 @@ void RenderableNodeCommonImpl::MakeImmutable()
 {
     QEL_REQUIRE(mMutable);
     IdentityHash hash("Korv::RenderableNodeCommonImpl");
-    for (const auto& [key, value] : mHashedProperties)
-        hash.Mix("PropertyName::", key, "PropertyValue::", value);
+    std::ranges::sort(mProperties, {}, &Property::mKey);
+    for (const auto& [key, value, hashed] : mProperties)
+        if (hashed == Hashed::Yes)
+            hash.Mix("PropertyName::", key, "PropertyValue::", value);
     for (const NodeInput& input : mInputs)
     {
         hash.Mix("Input::", input.mOffset);

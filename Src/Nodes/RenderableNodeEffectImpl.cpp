@@ -197,7 +197,7 @@ private:
     {
         const bool changes = mSetup->mReadsSequenceTime || std::ranges::any_of(mSetup->mParameters, IsAnimated);
         return kNodeFlag_PositionInvariant.With(kNodeFlag_TimeInvariant, !changes)
-            .With(kNodeFlag_SelfContained, !mHashedProperties.contains(kLayerInputHashes));
+            .With(kNodeFlag_SelfContained, !FindProperty(kLayerInputHashes, Hashed::Yes));
     }
 
     const std::shared_ptr<const EffectSetup> mSetup;

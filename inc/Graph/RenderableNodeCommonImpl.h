@@ -49,6 +49,15 @@ public:
     void MakeImmutable();
 
 protected:
+    struct Property
+    {
+        ImmutableString mKey;
+        std::string mValue;
+        Hashed mHashed;
+    };
+
+    const Property* FindProperty(const ImmutableString& inKey, Hashed inHashed) const;
+
     virtual void MixNodeType(IdentityHash& ioHash) const;
     virtual NodeFlags ComputeNodeFlags() const { return {}; }
     virtual void PrefetchSelf(const FrameTime&, const CutlistRenderParams&, PrefetchList&) {}
@@ -57,14 +66,13 @@ protected:
     void PrefetchInputs(std::span<const NodeInput> inInputs, const FrameTime& inTime,
                         const CutlistRenderParams& inParams, PrefetchList& ioPrefetches);
 
-    NodePropertyMap mHashedProperties;
-    NodePropertyMap mUnhashedProperties;
     bool mMutable = true;
     Guid mHash;
     Guid mHashWithoutOperators;
     NodeFlags mNodeFlags;
     std::vector<NodeInput> mInputs;
     std::vector<NodeRef> mOperators;
+    std::vector<Property> mProperties; ///< One block for all: a long sequence has some hundred thousand.
 };
 
 /// Input i of any node; a null node when there is none.

@@ -16,20 +16,22 @@ using NodeProperties = LibraryTest;
 using Properties = std::map<std::string, std::string>;
 using testing::IsSupersetOf;
 
-/// Reaches the two maps that a node keeps apart.
-struct PropertyMaps : Korv::RenderableNodeCommonImpl
+/// Only a node's own list says which properties are hashed.
+struct NodeInside : Korv::RenderableNodeCommonImpl
 {
-    static constexpr auto kHashed = &PropertyMaps::mHashedProperties;
-    static constexpr auto kUnhashed = &PropertyMaps::mUnhashedProperties;
+    static constexpr auto kProperties = &NodeInside::mProperties;
 };
 
 /// Without the kind before the keys. The values of the keys named as varying read "*".
-Properties Read(const Tavi::NodeRef& inNode, Korv::NodePropertyMap Korv::RenderableNodeCommonImpl::*inMap,
-                const std::string& inKind, const std::set<std::string>& inVarying = {})
+Properties Read(const Tavi::NodeRef& inNode, Korv::Hashed inHashed, const std::string& inKind,
+                const std::set<std::string>& inVarying = {})
 {
     Properties properties;
-    for (const auto& [key, value] : dynamic_cast<const Korv::RenderableNodeCommonImpl&>(*inNode).*inMap)
+    for (const auto& [key, value, hashed] :
+         dynamic_cast<const Korv::RenderableNodeCommonImpl&>(*inNode).*NodeInside::kProperties)
     {
+        if (hashed != inHashed)
+            continue;
         EXPECT_TRUE(key.View().starts_with(inKind + "::")) << key.View();
         const std::string name(key.View().substr(inKind.size() + 2));
         properties[name] = inVarying.contains(name) ? "*" : value;
@@ -69,7 +71,7 @@ TEST_F(NodeProperties, OfAMediaNode)
                                    .mIsMuted = true},
                                   {16, 12, kFrameRate_Video25, kFieldType_UpperFirst});
     EXPECT_EQ(node->GetNodeType().View(), "RenderableNodeMediaImpl");
-    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "MediaNode", {"MediaModState"}),
+    EXPECT_EQ(Read(node, Korv::Hashed::Yes, "MediaNode", {"MediaModState"}),
               (Properties{{"MediaStreamGroup", "0"},
                           {"MediaIsDraft", "1"},
                           {"MediaModState", "*"},
@@ -101,7 +103,7 @@ TEST_F(NodeProperties, OfAMediaNode)
                           {"SelectedColorProfileName", "profile"},
                           {"SelectedColorProfileData", "TQ=="},
                           {"ScanlineOffsetToImproveVerticalCentering", "1"}}));
-    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "MediaNode", {"ClipID"}),
+    EXPECT_EQ(Read(node, Korv::Hashed::No, "MediaNode", {"ClipID"}),
               (Properties{{"ClipID", "*"},
                           {"MediaInstanceString", "gro\xC3\x9F"},
                           {"StreamFrameVidSubType", "0"},
@@ -115,22 +117,22 @@ TEST_F(NodeProperties, OfAMediaNode)
 TEST_F(NodeProperties, OfMissingMediaAndNestedSequences)
 {
     const auto offline = MediaNodeOf({.mMedia = Host::CreateMissingMedia(kSmallFormat, Quor::kOnlineState_Pending)});
-    EXPECT_THAT(Read(offline, PropertyMaps::kHashed, "MediaNode"),
+    EXPECT_THAT(Read(offline, Korv::Hashed::Yes, "MediaNode"),
                 IsSupersetOf(Properties{{"MediaIsOffline", "1"},
                                         {"MediaIsPending", "1"},
                                         {"StreamFrameRate", std::to_string(kFrameRate_Zero.GetTicksPerFrame())}}));
-    EXPECT_FALSE(Read(offline, PropertyMaps::kUnhashed, "MediaNode").contains("ClipID"));
+    EXPECT_FALSE(Read(offline, Korv::Hashed::No, "MediaNode").contains("ClipID"));
 
     const auto inner = Stack({{.mMedia = NumberedMedia(), .mDuration = Frames(9)}});
     const auto camera = MediaNodeOf({.mMedia = Host::NestAsMulticam(inner, 0)});
-    EXPECT_THAT(Read(camera, PropertyMaps::kHashed, "MediaNode"),
+    EXPECT_THAT(Read(camera, Korv::Hashed::Yes, "MediaNode"),
                 IsSupersetOf(Properties{{"NestedSequenceHash", inner->GetCutlist({}, true)->GetHash().AsUTF8()},
                                         {"SelectedMulticamTrack", "0"},
                                         {"StreamFrameWidth", "16"},
                                         {"StreamFrameRate", Ticks(1)},
                                         {"StreamRemovePulldown", "0"}}));
-    EXPECT_TRUE(Read(camera, PropertyMaps::kUnhashed, "MediaNode").contains("SelectedMulticamTrackTimelineID"));
-    EXPECT_FALSE(Read(MediaNodeOf({.mMedia = Host::NestAsMulticam(inner, 1)}), PropertyMaps::kUnhashed, "MediaNode")
+    EXPECT_TRUE(Read(camera, Korv::Hashed::No, "MediaNode").contains("SelectedMulticamTrackTimelineID"));
+    EXPECT_FALSE(Read(MediaNodeOf({.mMedia = Host::NestAsMulticam(inner, 1)}), Korv::Hashed::No, "MediaNode")
                      .contains("SelectedMulticamTrackTimelineID"));
 }
 
@@ -138,7 +140,7 @@ TEST_F(NodeProperties, AClipIDLivesAsLongAsItsNode)
 {
     const auto media = NumberedMedia();
     auto node = MediaNodeOf({.mMedia = media});
-    const int id = std::stoi(Read(node, PropertyMaps::kUnhashed, "MediaNode").at("ClipID"));
+    const int id = std::stoi(Read(node, Korv::Hashed::No, "MediaNode").at("ClipID"));
     EXPECT_TRUE(Korv::VideoStreamSuiteObjectRef(Korv::GetRefFromCallbackInstanceID(id))->mVideoStream == media);
     node.Reset();
     EXPECT_FALSE(Korv::GetRefFromCallbackInstanceID(id));
@@ -151,7 +153,7 @@ TEST_F(NodeProperties, OfAPreviewNode)
         {.mName = "preview", .mRemovePulldown = true});
     const auto node = Korv::CreateRenderableNodePreview(StreamOf(film), kFieldType_Invalid, Quor::kScaleToFrame_Fit);
     EXPECT_EQ(node->GetNodeFlags().Bits(), 0u);
-    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "MediaNode", {"MediaModState"}),
+    EXPECT_EQ(Read(node, Korv::Hashed::Yes, "MediaNode", {"MediaModState"}),
               (Properties{{"MediaInstanceString", "preview"},
                           {"MediaStreamGroup", "0"},
                           {"MediaIsDraft", "0"},
@@ -171,16 +173,16 @@ TEST_F(NodeProperties, OfAPreviewNode)
                           {"StreamFieldType", "0"},
                           {"ClipScaleToFramePolicy", "1"},
                           {"StreamReverseFieldDominance", "0"}}));
-    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "MediaNode", {"ClipID"}), (Properties{{"ClipID", "*"},
-                                                                                        {"StreamFrameVidSubType", "0"},
-                                                                                        {"StreamFrameBlend", "0"},
-                                                                                        {"ClipSpeed", "1"},
-                                                                                        {"ClipBackwards", "0"}}));
+    EXPECT_EQ(Read(node, Korv::Hashed::No, "MediaNode", {"ClipID"}), (Properties{{"ClipID", "*"},
+                                                                                 {"StreamFrameVidSubType", "0"},
+                                                                                 {"StreamFrameBlend", "0"},
+                                                                                 {"ClipSpeed", "1"},
+                                                                                 {"ClipBackwards", "0"}}));
 
     const auto offline = Korv::CreateRenderableNodePreview(
         StreamOf(Host::CreateMissingMedia(kSmallFormat, Quor::kOnlineState_Offline, {.mName = "gone"})),
         kFieldType_Invalid, Quor::kScaleToFrame_Fit);
-    EXPECT_EQ(Read(offline, PropertyMaps::kHashed, "MediaNode").size(), 5u);
+    EXPECT_EQ(Read(offline, Korv::Hashed::Yes, "MediaNode").size(), 5u);
     EXPECT_EQ(RenderNode(offline).first, kResultOK);
 
     qelcore::debug::SetDebugValue("DisableNewMediaNodeRenderer", "true");
@@ -205,28 +207,27 @@ TEST_F(NodeProperties, OfAClipAndItsEffects)
                                   .mHoldFilters = true,
                                   .mEffects = {effect}}});
     const auto clip = LayerAt(sequence, 10);
-    EXPECT_EQ(Read(clip, PropertyMaps::kHashed, "ClipNode"),
+    EXPECT_EQ(Read(clip, Korv::Hashed::Yes, "ClipNode"),
               (Properties{{"ClipSpeed", "0.333333"},
                           {"ClipBackwards", "0"},
                           {"FrameHoldFilters", "1"},
                           {"FrameHoldDeinterlace", "0"},
                           {"FrameHoldAtTime", std::to_string(kTicksPerSecond / 4)},
                           {"TimeRemapping", "0.25"}}));
-    EXPECT_EQ(Read(clip, PropertyMaps::kUnhashed, "ClipNode"),
-              (Properties{{"TrackID", "1"},
-                          {"TrackItemStartAsTicks", Ticks(10)},
-                          {"TrackItemEndAsTicks", Ticks(20)},
-                          {"EffectiveTrackItemStartAsTicks", Ticks(10)},
-                          {"EffectiveTrackItemEndAsTicks", Ticks(20)}}));
+    EXPECT_EQ(Read(clip, Korv::Hashed::No, "ClipNode"), (Properties{{"TrackID", "1"},
+                                                                    {"TrackItemStartAsTicks", Ticks(10)},
+                                                                    {"TrackItemEndAsTicks", Ticks(20)},
+                                                                    {"EffectiveTrackItemStartAsTicks", Ticks(10)},
+                                                                    {"EffectiveTrackItemEndAsTicks", Ticks(20)}}));
     EXPECT_EQ(Korv::GetNodeInput(clip, 0).mOffset, -Frames(3)) << "a time-variant effect limits the node to its item";
 
     const auto node = Korv::GetNodeOperators(clip).at(0);
-    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "EffectNode"),
+    EXPECT_EQ(Read(node, Korv::Hashed::Yes, "EffectNode"),
               (Properties{{"FilterMatchName", "Test"},
                           {"EffectDuration", Ticks(10)},
                           {"FilterParams", "3\n1.5\n4294967295\n9\n"},
                           {"LayerInputHashes", "Not Set;" + Guid().AsUTF8() + ";"}}));
-    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "EffectNode", {"RuntimeInstanceID"}),
+    EXPECT_EQ(Read(node, Korv::Hashed::No, "EffectNode", {"RuntimeInstanceID"}),
               (Properties{{"RuntimeInstanceID", "*"}}));
     EXPECT_FALSE(OLT::Query<Korv::IRenderableNodePrefetchProvider>(node));
 }
@@ -242,7 +243,7 @@ TEST_F(NodeProperties, OfATransition)
                                               .mOpaqueData = {"Ma", 2}};
     const auto node = ClipNodeOf({.mMedia = NumberedMedia(),
                                   .mTransitionIn = Host::Transition{.mDuration = Frames(2), .mParameters = settings}});
-    EXPECT_EQ(Read(node, PropertyMaps::kHashed, "TransitionNode"),
+    EXPECT_EQ(Read(node, Korv::Hashed::Yes, "TransitionNode"),
               (Properties{{"TransitionMatchName", "Host Cross Dissolve"},
                           {"TransitionOpaqueData", "TWE="},
                           {"TransitionStartPosition", "1.000000000000:0.000000000000"},
@@ -257,7 +258,7 @@ TEST_F(NodeProperties, OfATransition)
                           {"TransitionDirection", "18"},
                           {"TransitionAntiAliasQuality", "-1"},
                           {"TransitionDuration", Ticks(2)}}));
-    EXPECT_EQ(Read(node, PropertyMaps::kUnhashed, "TransitionNode"), (Properties{{"RuntimeInstanceID", "0"}}));
+    EXPECT_EQ(Read(node, Korv::Hashed::No, "TransitionNode"), (Properties{{"RuntimeInstanceID", "0"}}));
 }
 
 TEST_F(NodeProperties, FlagsFollowTheMediaAndTheEffects)
