@@ -1,19 +1,17 @@
-// The whole use of the library: start it, build a sequence, render it with several frames in flight, shut it down.
+// The whole use of the library: start it, build a sequence, render it (see Export.cpp), shut it down.
 //
 // usage: render_sequence [DIRECTORY]    writes demo.y4m and demo.png there, by default into out/
 
 #include "ContactSheet.h"
+#include "Export.h"
 #include "Footage.h"
 
-#include "Korv/RenderFrame.h"
 #include "Korv/Vistrel.h"
 #include "host/Sequence.h"
 #include "host/Y4M.h"
 
 #include <filesystem>
-#include <future>
 #include <iostream>
-#include <sstream>
 
 namespace
 {
@@ -24,7 +22,6 @@ using Point = Tavi::KeyframePoint;
 
 constexpr int kShotFrames = 30;
 constexpr int kFilmFrames = 6 * kShotFrames;
-constexpr int kFramesInFlight = 12;
 constexpr TickTime kShot = kFormat.Frames(kShotFrames);
 
 template <class Value>
@@ -92,63 +89,6 @@ SequenceRef BuildFilm()
     return film;
 }
 
-/// Takes the frames as they arrive, on the library's threads and in any order. The client data is a frame's number.
-class Inbox final : public OLT::WeakComponent<Inbox, Korv::IRenderFrameClient>
-{
-public:
-    std::future<Tavi::VideoFrameRef> Expect(int inNumber) { return mFrames.at(inNumber).get_future(); }
-
-    void OnRenderComplete(std::uint64_t inNumber, std::uint32_t, TickTime, Tavi::VideoFrameRef inFrame,
-                          std::int32_t) override
-    {
-        mFrames.at(inNumber).set_value(std::move(inFrame));
-    }
-
-    void OnRenderCancelled(std::uint64_t inNumber, std::uint32_t inID, TickTime inTime) override
-    {
-        OnRenderError(inNumber, inID, inTime, Korv::kRenderResultCancelled);
-    }
-
-    void OnRenderError(std::uint64_t inNumber, std::uint32_t, TickTime, Result inResult) override
-    {
-        std::ostringstream message;
-        message << "frame " << inNumber << " failed with " << std::hex << std::showbase << inResult;
-        mFrames.at(inNumber).set_exception(std::make_exception_ptr(std::runtime_error(message.str())));
-    }
-
-private:
-    std::array<std::promise<Tavi::VideoFrameRef>, kFilmFrames> mFrames;
-};
-
-void RenderFilm(const SequenceRef& inFilm, const std::function<void(int, const Tavi::VideoFrameRef&)>& inUse)
-{
-    const auto inbox = OLT::Create<Inbox>();
-    const Korv::RenderFrameRef renderer(new Korv::RenderFrame);
-    renderer->SetOutputRect(kFormat.GetBounds(), kFormat.mPixelAspectRatio);
-    renderer->SetClient(inbox);
-
-    std::vector<std::future<Tavi::VideoFrameRef>> frames;
-    const auto ask = [&](int inNumber) {
-        frames.push_back(inbox->Expect(inNumber));
-        Tavi::VideoFrameRef cached;
-        const Result result = renderer->RenderVideoSegments(kFormat.Frames(inNumber), kFormat.mFrameRate, inFilm,
-                                                            {kPixelFormat_BGRA_4444_8u}, false,
-                                                            Korv::kRenderPriorityNormal, inNumber, cached, nullptr);
-        // Only a request that is pending is answered through the client.
-        if (result == Korv::kRenderResultSuccess)
-            inbox->OnRenderComplete(inNumber, 0, {}, cached, 0);
-        else if (Failed(result))
-            inbox->OnRenderError(inNumber, 0, {}, result);
-    };
-
-    for (int number = 0, asked = 0; number < kFilmFrames; ++number)
-    {
-        while (asked < std::min(number + kFramesInFlight, kFilmFrames))
-            ask(asked++);
-        inUse(number, frames[number].get());
-    }
-}
-
 void WriteFilm(const std::filesystem::path& inDirectory)
 {
     const std::string filmPath = inDirectory / "demo.y4m", sheetPath = inDirectory / "demo.png";
@@ -156,12 +96,13 @@ void WriteFilm(const std::filesystem::path& inDirectory)
     Y4MWriter file(filmPath, kFormat);
     Demo::ContactSheet sheet(4, 3);
 
-    RenderFilm(BuildFilm(), [&](int inNumber, const Tavi::VideoFrameRef& inFrame) {
-        file.Write(inFrame);
-        if (inNumber % kShotFrames == 8 || inNumber % kShotFrames == 24)
-            sheet.Add(inFrame);
-        std::cout << "\rframe " << inNumber + 1 << " of " << kFilmFrames << std::flush;
-    });
+    Demo::Export(BuildFilm(), {kFilmFrames, kFormat.GetBounds()},
+                 [&](std::int64_t inNumber, const Tavi::VideoFrameRef& inFrame) {
+                     file.Write(inFrame);
+                     if (inNumber % kShotFrames == 8 || inNumber % kShotFrames == 24)
+                         sheet.Add(inFrame);
+                     std::cout << "\rframe " << inNumber + 1 << " of " << kFilmFrames << std::flush;
+                 });
     file.Close();
     sheet.WritePNG(sheetPath);
     std::cout << "\nfilm:          " << filmPath << "\ncontact sheet: " << sheetPath << '\n';

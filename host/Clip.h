@@ -8,7 +8,7 @@
 namespace Host
 {
 
-/// It is cut short where it would take more than half of a clip.
+/// It takes at most half of a clip, or the whole of one that it ends and that has no transition in.
 struct Transition
 {
     TickTime mDuration{};

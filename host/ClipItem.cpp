@@ -76,9 +76,14 @@ Quor::MediaItemRef ClipItem::GetMediaItemOfStream(const OLT::ImmutableString& in
     return Quor::MediaItemRef(CreateClipSource(mClip, stream->second, GetFrameRate()));
 }
 
-TickTime ClipItem::GetRoomForTransition(TickTime inWanted) const
+TickTime ClipItem::GetRoomAtStart(TickTime inWanted) const
 {
     return std::min(inWanted, mClip->mDuration * 0.5).AlignToFrame(GetFrameRate());
+}
+
+TickTime ClipItem::GetRoomAtEnd(TickTime inWanted) const
+{
+    return std::min(inWanted, mClip->mDuration * (mClip->mTransitionIn ? 0.5 : 1)).AlignToFrame(GetFrameRate());
 }
 
 void ClipItem::Join(ClipItem* ioEarlier, ClipItem* ioLater)
@@ -88,7 +93,7 @@ void ClipItem::Join(ClipItem* ioEarlier, ClipItem* ioLater)
         const auto& out = ioEarlier->mClip->mTransitionOut;
         const TickTime end = ioEarlier->GetEnd();
         ioEarlier->mTail =
-            out ? CreateTransitionItem(*out, {end - ioEarlier->GetRoomForTransition(out->mDuration), end}) : nullptr;
+            out ? CreateTransitionItem(*out, {end - ioEarlier->GetRoomAtEnd(out->mDuration), end}) : nullptr;
     }
     if (!ioLater)
         return;
@@ -96,10 +101,9 @@ void ClipItem::Join(ClipItem* ioEarlier, ClipItem* ioLater)
     const auto& in = ioLater->mClip->mTransitionIn;
     const TickTime cut = ioLater->GetStart();
     const bool joins = in && ioEarlier && ioEarlier->GetEnd() == cut;
-    const TickTime before = joins ? ioEarlier->GetRoomForTransition(in->mDuration * 0.5) : kTime_Zero;
+    const TickTime before = joins ? ioEarlier->GetRoomAtEnd(in->mDuration * 0.5) : kTime_Zero;
     ioLater->mHead =
-        in ? CreateTransitionItem(*in, {cut - before, cut + ioLater->GetRoomForTransition(in->mDuration - before)})
-           : nullptr;
+        in ? CreateTransitionItem(*in, {cut - before, cut + ioLater->GetRoomAtStart(in->mDuration - before)}) : nullptr;
     if (joins)
         ioEarlier->mTail = ioLater->mHead;
 }

@@ -43,7 +43,8 @@ public:
 
 private:
     /// At most half of the clip, in whole frames.
-    TickTime GetRoomForTransition(TickTime inWanted) const;
+    TickTime GetRoomAtStart(TickTime inWanted) const;
+    TickTime GetRoomAtEnd(TickTime inWanted) const;
 
     const ClipID mID;
     const std::shared_ptr<const Clip> mClip;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace System
@@ -41,6 +42,13 @@ void* MapPages(std::size_t inSize) noexcept
 void UnmapPages(void* inPages, std::size_t inSize) noexcept
 {
     munmap(inPages, inSize);
+}
+
+std::size_t GetPeakMemory() noexcept
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) << 10;
 }
 
 } // namespace System

@@ -9,4 +9,7 @@ namespace System
 void* MapPages(std::size_t inSize) noexcept;
 void UnmapPages(void* inPages, std::size_t inSize) noexcept;
 
+/// The most bytes that the process has had in memory at once.
+std::size_t GetPeakMemory() noexcept;
+
 } // namespace System
