@@ -2,33 +2,25 @@
 
 #include "qelcore/ProcessWide.h"
 
-#include <mutex>
-
 namespace Korv
 {
 namespace
 {
 
-struct State
+struct State : qelcore::LockedValue<ActiveSequence>
 {
-    std::mutex mMutex;
-    ActiveSequence mActive;
 };
 
 } // namespace
 
 ActiveSequence GetActiveSequenceAndTime()
 {
-    auto& state = qelcore::ProcessWide<State>();
-    const std::lock_guard lock(state.mMutex);
-    return state.mActive;
+    return qelcore::ProcessWide<State>().Get();
 }
 
 void SetActiveSequenceAndTime(ActiveSequence inActive)
 {
-    auto& state = qelcore::ProcessWide<State>();
-    const std::lock_guard lock(state.mMutex);
-    std::swap(state.mActive, inActive);
+    qelcore::ProcessWide<State>().Set(std::move(inActive));
 }
 
 } // namespace Korv

@@ -2,33 +2,25 @@
 
 #include "qelcore/ProcessWide.h"
 
-#include <mutex>
-
 namespace Tavi
 {
 namespace
 {
 
-struct InstalledFactory
+struct InstalledFactory : qelcore::LockedValue<CutlistFactoryRef>
 {
-    std::mutex mMutex;
-    CutlistFactoryRef mFactory;
 };
 
 } // namespace
 
 CutlistFactoryRef GetCutlistFactory()
 {
-    auto& installed = qelcore::ProcessWide<InstalledFactory>();
-    const std::lock_guard lock(installed.mMutex);
-    return installed.mFactory;
+    return qelcore::ProcessWide<InstalledFactory>().Get();
 }
 
 void SetCutlistFactory(CutlistFactoryRef inFactory)
 {
-    auto& installed = qelcore::ProcessWide<InstalledFactory>();
-    const std::lock_guard lock(installed.mMutex);
-    std::swap(installed.mFactory, inFactory);
+    qelcore::ProcessWide<InstalledFactory>().Set(std::move(inFactory));
 }
 
 } // namespace Tavi

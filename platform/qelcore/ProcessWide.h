@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 namespace qelcore
 {
 
@@ -11,5 +13,28 @@ State& ProcessWide()
     static State* const sState = new State;
     return *sState;
 }
+
+/// A value read and replaced under a lock of its own. A replaced value is destroyed after the lock is let go, so that
+/// its destructor may read the value again.
+template <class Value>
+class LockedValue
+{
+public:
+    Value Get() const
+    {
+        const std::lock_guard lock(mMutex);
+        return mValue;
+    }
+
+    void Set(Value inValue)
+    {
+        const std::lock_guard lock(mMutex);
+        std::swap(mValue, inValue);
+    }
+
+private:
+    mutable std::mutex mMutex;
+    Value mValue{};
+};
 
 } // namespace qelcore
