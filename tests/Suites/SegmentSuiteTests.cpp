@@ -261,6 +261,36 @@ TEST_F(SegmentRenderSuite, ANodesHashIsTheKeyOfItsRenderedFrame)
     EXPECT_EQ(ReadNumbers(Nilo::SharedVideoFrameCache::RetrieveFromCache(ToGuid(hash))), "8");
 }
 
+TEST_F(SegmentRenderSuite, AListOfFormatsIsReadUpToTheLimitOfItsSuite)
+{
+    const std::vector<WqPixelFormat> formats(kWqMostSegmentFormats + 1, kSDKBGRA);
+    WqSegmentRenderParams params = kSDKParams;
+    params.mPixelFormats = formats.data();
+    const WqNodeID node = AcquireNode(kPlainFrame);
+    WqRendererID renderer = 0;
+    ASSERT_EQ(mSequences.CreateTimelineRenderer(GetTimelineID(), &renderer), kSuiteResult_Success);
+
+    using Case = std::tuple<std::int32_t, WqResult, WqResult>;
+    for (const auto& [count, nodeResult, sequenceResult] :
+         {Case(kWqMostSequenceFormats, kSuiteResult_Success, kSuiteResult_Success),
+          {kWqMostSequenceFormats + 1, kSuiteResult_Success, kSuiteResult_UnsupportedFormat},
+          {kWqMostSegmentFormats, kSuiteResult_Success, kSuiteResult_UnsupportedFormat},
+          {kWqMostSegmentFormats + 1, kSuiteResult_UnsupportedFormat, kSuiteResult_UnsupportedFormat}})
+    {
+        params.mPixelFormatCount = count;
+        wqPluginID hash;
+        EXPECT_EQ(mNodes.GetNodeFrameHash(GetTimelineID(), node, Ticks(kPlainFrame), Ticks(kPlainFrame), Ticks(1), 16,
+                                          12, 1, 1, &params, &hash),
+                  nodeResult)
+            << count;
+        PluginVistrelFrameRecord record{};
+        EXPECT_EQ(mSequences.RenderFrame(renderer, Ticks(kPlainFrame), &params, 0, &record), sequenceResult) << count;
+        EXPECT_EQ(ReadNumbers(TakeFrame(record.mFrame)), sequenceResult == kSuiteResult_Success ? "7" : "no frame")
+            << count;
+    }
+    mSequences.ReleaseTimelineRenderer(renderer);
+}
+
 TEST_F(SegmentRenderSuite, ACancelledRenderCompletesWithoutAFrame)
 {
     MakeManual(sNormalPriorityRenderQueue);
