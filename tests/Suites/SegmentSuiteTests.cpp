@@ -1,11 +1,14 @@
 #include "SuiteFixture.h"
 
 #include "Dravik/ImporterHost.h"
+#include "Graph/MutableCutlist.h"
+#include "Graph/RenderableNodeCommonImpl.h"
 #include "Korv/Vistrel.h"
 #include "KorvFoundation/Executors.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "Nilo/Zpix.h"
 #include "Suites/Suites.h"
+#include "Ulvane/TimelineSuiteObject.h"
 
 #include <cstring>
 #include <thread>
@@ -21,6 +24,36 @@ Guid ToGuid(const wqPluginID& inID)
 {
     return Guid::FromBytes(std::to_array(inID.mBytes));
 }
+
+/// A node of a kind that the library does not know, with a type name as long as the test wants.
+class NamedNode final : public OLT::Component<NamedNode, RenderableNodeCommonImpl>
+{
+public:
+    explicit NamedNode(std::size_t inLength) : mType(ImmutableString::CreateDynamic(std::string(inLength, 'n'))) {}
+
+    ImmutableString GetNodeType() const override { return mType; }
+
+private:
+    const ImmutableString mType;
+};
+
+/// A timeline of one segment, whatever is asked.
+class OneSegmentTimeline final : public OLT::Component<OneSegmentTimeline, Tavi::IRenderableCutlistProvider>
+{
+public:
+    explicit OneSegmentTimeline(const NodeRef& inNode) : mCutlist(CreateMutableCutlist({}))
+    {
+        mCutlist->AddSegment(kTime_Zero, kTime_OneSecond, kTime_Zero, inNode);
+        mCutlist->MakeImmutable();
+    }
+
+    Tavi::CutlistRef GetCutlist(const ImmutableString&, bool) override { return mCutlist; }
+    Tavi::CutlistRef GetCutlistWithPreviews(const ImmutableString&, bool) override { return mCutlist; }
+    Tavi::CutlistRef GetCutlistWithFinalPreviews(const ImmutableString&, bool) override { return mCutlist; }
+
+private:
+    const MutableCutlistRef mCutlist;
+};
 
 TEST(SuiteRegistration, OnlyTheHighestVersionOfASuiteCanFailTheStartUp)
 {
@@ -74,6 +107,34 @@ TEST_F(SegmentSuite, EntriesDuringAndAfterShutdownFindNoID)
 
     Vistrel::Initialize();
     EXPECT_EQ(AcquireSegments(), 1);
+}
+
+TEST_F(SegmentSuite, ANodeTypeIsWrittenOnlyWhenItFitsTheBufferWithItsEnd)
+{
+    for (const auto& [length, expected] : {std::pair<std::size_t, WqResult>(kWqNodeTypeSize - 1, kSuiteResult_Success),
+                                           {kWqNodeTypeSize, kSuiteResult_OutOfMemory}})
+    {
+        const auto node = OLT::Create<NamedNode>(length);
+        node->MakeImmutable();
+        const TimelineSuiteObjectRef timeline = CreateTimelineSuiteObject();
+        timeline->SetCutlistProvider(OLT::Create<OneSegmentTimeline>(node), kFrameRate_Video25);
+        const CallbackInstanceID timelineID(timeline);
+
+        WqSegmentsID segments = 0;
+        WqNodeID nodeID = 0;
+        ASSERT_EQ(mSegments.AcquireVideoSegmentsID(timelineID.Get(), &segments), kSuiteResult_Success);
+        ASSERT_EQ(mSegments.AcquireNodeIDAtTime(segments, 0, &nodeID, nullptr), kSuiteResult_Success);
+
+        // One byte more than the buffer holds shows whether anything was written past its end.
+        std::string type(kWqNodeTypeSize + 1, '.');
+        wqPluginID hash;
+        std::uint32_t flags = 0;
+        EXPECT_EQ(mSegments.GetNodeInfo(nodeID, type.data(), &hash, &flags), expected) << length;
+        const std::string written = expected == kSuiteResult_Success ? std::string(length, 'n') + '\0' : "";
+        EXPECT_EQ(type, written + std::string(type.size() - written.size(), '.')) << length;
+        mSegments.ReleaseVideoNodeID(nodeID);
+        mSegments.ReleaseVideoSegmentsID(segments);
+    }
 }
 
 TEST_F(SegmentSuite, AnIDKeepsWhatItNamesWhateverHappensToTheTimeline)
