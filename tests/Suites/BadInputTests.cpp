@@ -304,6 +304,47 @@ TEST_F(BadInput, VideoSegmentAndSmartRenderingSuites)
           ID(segmentsID, node.mGood, kOK, kOK), {1, {{0, kInvalid}, {-1, kOK}, {INT64_MIN, kOK}}}, Format(kOK));
 }
 
+TEST_F(BadInput, AnIndexEqualToItsCountNamesNothing)
+{
+    const WqSegmentsID segments = AcquireSegments();
+    const WqNodeID clip = AcquireNode(kEffectFrame, "Clip");
+    const WqNodeID effect = AcquireFirstOperator(kEffectFrame);
+    WqParamRecord param;
+    struct Case
+    {
+        const char* mName;
+        std::function<WqResult(std::int32_t*)> mCount;
+        std::function<WqResult(std::int32_t)> mAt;
+        WqResult mPastTheEnd;
+    };
+    const Case cases[] = {
+        {"segment", [&](auto* outCount) { return mSegments.GetSegmentCount(segments, outCount); },
+         [&](std::int32_t inIndex) {
+             return mSegments.GetSegmentInfo(segments, inIndex, &mTime, &mTime, &mTime, &mHash);
+         },
+         kUnknown},
+        {"input", [&](auto* outCount) { return mSegments.GetNodeInputCount(clip, outCount); },
+         [&](std::int32_t inIndex) { return mSegments.AcquireInputNodeID(clip, inIndex, nullptr, &mSigned); },
+         kUnknown},
+        {"operator", [&](auto* outCount) { return mSegments.GetNodeOperatorCount(clip, outCount); },
+         [&](std::int32_t inIndex) { return mSegments.AcquireOperatorNodeID(clip, inIndex, &mSigned); }, kUnknown},
+        {"parameter", [&](auto* outCount) { return mSegments.GetParamCount(effect, outCount); },
+         [&](std::int32_t inIndex) { return mSegments.GetParam(effect, inIndex, 0, &param); }, kUnknown},
+        {"pixel format", [&](auto* outCount) { return mClips.GetSupportedPixelFormatCount(mClipID, outCount); },
+         [&](std::int32_t inIndex) { return mClips.GetSupportedPixelFormat(mClipID, inIndex, &mUnsigned); }, kInvalid},
+        {"frame size", [&](auto* outCount) { return mClips.GetFrameSizeCount(mClipID, kSDKBGRA, outCount); },
+         [&](std::int32_t inIndex) { return mClips.GetFrameSize(mClipID, kSDKBGRA, inIndex, &mUnsigned, &mUnsigned); },
+         kInvalid}};
+    for (const Case& one : cases)
+    {
+        std::int32_t count = 0;
+        ASSERT_EQ(one.mCount(&count), kOK) << one.mName;
+        ASSERT_GT(count, 0) << one.mName;
+        EXPECT_EQ(one.mAt(count - 1), kOK) << one.mName;
+        EXPECT_EQ(one.mAt(count), one.mPastTheEnd) << one.mName;
+    }
+}
+
 TEST_F(BadInput, SequenceRenderSuite)
 {
     const Arg timeline = ID(GetTimelineID(), mClipID, kInvalid);
