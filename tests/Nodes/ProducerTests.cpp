@@ -82,6 +82,66 @@ TEST_F(FrameHashes, StandStillWhileThePictureDoes)
     EXPECT_NE(FrameHashOf(nested, 11), FrameHashOf(nested, 16));
 }
 
+/// A render of a sequence of 16 by 12 square pixels.
+CutlistRenderParams RenderOf16By12(std::uint32_t inWidth, std::uint32_t inHeight, double inScaleX, double inScaleY,
+                                   FieldType inFieldType = kFieldType_Progressive,
+                                   PixelAspectRatio inRatio = kPixelAspectRatio_Square)
+{
+    return {.mWidth = inWidth,
+            .mHeight = inHeight,
+            .mPixelAspectRatio = inRatio,
+            .mScaleX = inScaleX,
+            .mScaleY = inScaleY,
+            .mSourceWidth = 16,
+            .mSourceHeight = 12,
+            .mSourcePixelAspectRatio = kPixelAspectRatio_Square,
+            .mFieldType = inFieldType};
+}
+
+TEST(MediaConform, KeepsWholePixelsAndTheFieldsOfAnInterlacedRequest)
+{
+    using enum Quor::ScaleToFramePolicy;
+    constexpr PixelAspectRatio kWide{2, 1};
+    const auto medium = [](std::uint32_t inWidth, std::uint32_t inHeight, Quor::ScaleToFramePolicy inPolicy,
+                           FieldType inFieldType = kFieldType_Progressive,
+                           PixelAspectRatio inRatio = kPixelAspectRatio_Square) {
+        return MediaConform{Rect::OfSize(inWidth, inHeight), inRatio, inFieldType, inPolicy};
+    };
+    const struct
+    {
+        const char* mName;
+        MediaConform mMedium;
+        CutlistRenderParams mParams;
+        Rect mConformed;
+    } cases[] = {
+        {"a little narrower, into an even width", medium(640, 480, kScaleToFrame_KeepSize),
+         RenderOf16By12(640, 480, 0.998, 1), Rect::OfSize(640, 480)},
+        {"a little narrower, into an odd width", medium(640, 480, kScaleToFrame_KeepSize),
+         RenderOf16By12(641, 480, 0.998, 1), Rect::OfSize(639, 480)},
+        {"a single pixel", medium(1, 1, kScaleToFrame_KeepSize), RenderOf16By12(16, 12, 1, 1), Rect::OfSize(2, 1)},
+        {"odd rows for fields", medium(16, 11, kScaleToFrame_KeepSize, kFieldType_UpperFirst),
+         RenderOf16By12(16, 12, 1, 1, kFieldType_LowerFirst), Rect::OfSize(16, 12)},
+        {"odd rows of a medium that follows the request", medium(16, 11, kScaleToFrame_KeepSize, kFieldType_Any),
+         RenderOf16By12(16, 12, 1, 1, kFieldType_UpperFirst), Rect::OfSize(16, 12)},
+        {"odd rows for a whole frame", medium(16, 11, kScaleToFrame_KeepSize, kFieldType_UpperFirst),
+         RenderOf16By12(16, 12, 1, 1), Rect::OfSize(16, 11)},
+        {"odd rows of a progressive medium", medium(16, 11, kScaleToFrame_KeepSize),
+         RenderOf16By12(16, 12, 1, 1, kFieldType_UpperFirst), Rect::OfSize(16, 11)},
+        {"anamorphic, kept", medium(4, 4, kScaleToFrame_KeepSize, kFieldType_Progressive, kWide),
+         RenderOf16By12(16, 12, 1, 1), Rect::OfSize(8, 4)},
+        {"fitted", medium(8, 8, kScaleToFrame_Fit), RenderOf16By12(16, 12, 1, 1), Rect::OfSize(12, 12)},
+        {"filled", medium(8, 8, kScaleToFrame_Fill), RenderOf16By12(16, 12, 1, 1), Rect::OfSize(16, 16)},
+        {"stretched", medium(8, 8, kScaleToFrame_Stretch), RenderOf16By12(16, 12, 1, 1), Rect::OfSize(16, 12)},
+        {"anamorphic, fitted", medium(4, 4, kScaleToFrame_Fit, kFieldType_Progressive, kWide),
+         RenderOf16By12(16, 12, 1, 1), Rect::OfSize(16, 8)},
+        {"fitted at half size", medium(8, 8, kScaleToFrame_Fit), RenderOf16By12(8, 6, 0.5, 0.5), Rect::OfSize(6, 6)},
+        {"fitted into wide pixels", medium(8, 8, kScaleToFrame_Fit),
+         RenderOf16By12(8, 12, 1, 1, kFieldType_Progressive, kWide), Rect::OfSize(6, 12)},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(test.mMedium.GetConformedRect(test.mParams), test.mConformed) << test.mName;
+}
+
 TEST_F(Producers, MediaAndClipNodesAreNotTakenForEachOther)
 {
     const auto clip = ClipNodeOf({.mMedia = NumberedMedia()});
