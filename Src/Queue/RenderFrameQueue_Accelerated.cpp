@@ -31,7 +31,7 @@ QueuedRequestPtr RenderFrameQueueImpl::OfferToAcceleratedRenderer(QueuedRequestP
     {
         if (Succeeded(Start(starter, GetSelf())))
             return nullptr;
-        inRequest = TakeAcceleratedRequest(starter.GetSettings().mRequestID);
+        inRequest = TakeAcceleratedRequest(starter.GetSettings().mRequestID, "RenderFrameQueue::AddRenderRequest2");
     }
     if (inRequest)
         inRequest->mRequest.DropAcceleratedRenderer();
@@ -46,16 +46,17 @@ bool RenderFrameQueueImpl::KeepAcceleratedRequest(QueuedRequestPtr& ioRequest)
     return !sShuttingDown && mAcceleratedRequests.try_emplace(id, std::move(ioRequest)).second;
 }
 
-QueuedRequestPtr RenderFrameQueueImpl::TakeAcceleratedRequest(std::uint32_t inRequestID)
+QueuedRequestPtr RenderFrameQueueImpl::TakeAcceleratedRequest(std::uint32_t inRequestID, const char* inLockLabel)
 {
-    const OLT::CriticalSectionLock lock(mAcceleratedLock, "RenderFrameQueue::TakeAcceleratedRequest");
+    const OLT::CriticalSectionLock lock(mAcceleratedLock, inLockLabel);
     const auto entry = mAcceleratedRequests.extract(inRequestID);
     return entry ? std::move(entry.mapped()) : nullptr;
 }
 
 void RenderFrameQueueImpl::OnAcceleratedRenderCompletion(std::uint32_t inRequestID, const RenderOutcome& inOutcome)
 {
-    if (const QueuedRequestPtr request = TakeAcceleratedRequest(inRequestID))
+    if (const QueuedRequestPtr request =
+            TakeAcceleratedRequest(inRequestID, "RenderFrameQueue::OnAcceleratedRenderCompletion"))
         FinishRequest(request->mRequest, inOutcome);
 }
 
@@ -73,7 +74,7 @@ void RenderFrameQueueImpl::OnRenderError(std::uint64_t, std::uint32_t inRequestI
 /// The echo of the queue's own cancel finds nothing. A cancel made at the renderer by someone else ends the request.
 void RenderFrameQueueImpl::OnRenderCancelled(std::uint64_t, std::uint32_t inRequestID, TickTime)
 {
-    if (const QueuedRequestPtr request = TakeAcceleratedRequest(inRequestID))
+    if (const QueuedRequestPtr request = TakeAcceleratedRequest(inRequestID, "RenderFrameQueue::OnRenderCancelled"))
     {
         request->mRequest.DropAcceleratedRenderer();
         NotifyCancelled(request->mRequest);

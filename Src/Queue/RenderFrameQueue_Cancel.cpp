@@ -11,7 +11,19 @@ class RenderFrameQueueImpl::RequestSelection
 public:
     using Test = std::function<bool(const RenderRequestSettings&)>;
 
-    RequestSelection(Test inTest, std::size_t inLimit) : mTest(std::move(inTest)), mLeft(inLimit) {}
+    /// The labels name the cancel in the diagnostics of the two locks that it takes.
+    struct LockLabels
+    {
+        const char* mAccelerated;
+        const char* mMain;
+    };
+
+    RequestSelection(Test inTest, std::size_t inLimit, LockLabels inLabels)
+        : mTest(std::move(inTest)), mLeft(inLimit), mLabels(inLabels)
+    {
+    }
+
+    const LockLabels& GetLockLabels() const { return mLabels; }
 
     void TakeIfSelected(QueuedRequestPtr& ioRequest)
     {
@@ -52,32 +64,35 @@ private:
 
     const Test mTest;
     std::size_t mLeft;
+    const LockLabels mLabels;
     RequestList mTaken;
 };
 
 void RenderFrameQueueImpl::CancelOne(std::uint32_t inRequestID)
 {
-    RequestSelection selection([=](const auto& inSettings) { return inSettings.mRequestID == inRequestID; }, 1);
+    RequestSelection selection([=](const auto& inSettings) { return inSettings.mRequestID == inRequestID; }, 1,
+                               {"RenderFrameQueue::CancelOne - Accelerated", "RenderFrameQueue::CancelOne"});
     Cancel(selection);
 }
 
 void RenderFrameQueueImpl::CancelCallersRequests(const void* inCaller)
 {
-    RequestSelection selection([=](const auto& inSettings) { return inSettings.mCaller == inCaller; },
-                               std::numeric_limits<std::size_t>::max());
+    RequestSelection selection(
+        [=](const auto& inSettings) { return inSettings.mCaller == inCaller; }, std::numeric_limits<std::size_t>::max(),
+        {"RenderFrameQueue::CancelCallersRequests - Accelerated", "RenderFrameQueue::CancelCallersRequests"});
     Cancel(selection);
 }
 
 void RenderFrameQueueImpl::Cancel(RequestSelection& ioSelection)
 {
     {
-        const OLT::CriticalSectionLock lock(mAcceleratedLock, "RenderFrameQueue::Cancel - Accelerated");
+        const OLT::CriticalSectionLock lock(mAcceleratedLock, ioSelection.GetLockLabels().mAccelerated);
         for (auto& [id, request] : mAcceleratedRequests)
             ioSelection.TakeIfSelected(request);
         std::erase_if(mAcceleratedRequests, [](const auto& inEntry) { return !inEntry.second; });
     }
     {
-        const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::Cancel");
+        const OLT::CriticalSectionLock lock(mLock, ioSelection.GetLockLabels().mMain);
 
         // The rest stay drained: whoever staged them schedules the stage that takes them.
         mPendingRequests.DrainInto(mDrainedRequests);

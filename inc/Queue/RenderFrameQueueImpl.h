@@ -86,7 +86,7 @@ private:
     // RenderFrameQueue_Accelerated.cpp
     QueuedRequestPtr OfferToAcceleratedRenderer(QueuedRequestPtr inRequest);
     bool KeepAcceleratedRequest(QueuedRequestPtr& ioRequest);
-    QueuedRequestPtr TakeAcceleratedRequest(std::uint32_t inRequestID);
+    QueuedRequestPtr TakeAcceleratedRequest(std::uint32_t inRequestID, const char* inLockLabel);
     void OnAcceleratedRenderCompletion(std::uint32_t inRequestID, const RenderOutcome& inOutcome);
 
     /// Never cleared: the shared executors cannot be started again.
