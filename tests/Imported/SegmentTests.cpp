@@ -184,6 +184,9 @@ TEST(SourceFormats, TheFirstFormatThatWidensIntoTheRequestedOneIsChosen)
     EXPECT_EQ(ChooseSourcePixelFormat(tenBit, bgra8), kPixelFormat_V210_422_10u_709);
     EXPECT_TRUE(CanSourceDeliverFormat(tenBit, vuya8));
     EXPECT_FALSE(CanSourceDeliverFormat(tenBit, kPixelFormat_VUYA_4444_16u));
+    const auto listless = CreateScriptedSource({.mPixelFormat = kPixelFormat_Invalid});
+    EXPECT_EQ(ChooseSourcePixelFormat(listless, vuya8), bgra8) << "a source that lists no format";
+    EXPECT_FALSE(CanSourceDeliverFormat(listless, vuya8));
 
     EXPECT_THAT(
         (std::array{SDKToRenderQuality(0), SDKToRenderQuality(1), SDKToRenderQuality(4), SDKToRenderQuality(7)}),

@@ -29,7 +29,7 @@ struct SourceScript
     std::uint32_t mWidth = 16;
     std::uint32_t mHeight = 12;
     PixelAspectRatio mPixelAspectRatio = kPixelAspectRatio_Square;
-    PixelFormat mPixelFormat = kPixelFormat_BGRA_4444_8u;
+    PixelFormat mPixelFormat = kPixelFormat_BGRA_4444_8u; ///< The invalid format lists none.
     AlphaChannel mAlphaChannel = kAlphaChannel_None;
     PulldownCadence mCadence = kPulldownCadence_None;
     TickTime mDuration = kTime_OneSecond * 10;
@@ -82,7 +82,11 @@ public:
     FieldType GetFieldType() const override { return mScript.mFieldType; }
     AlphaChannel GetAlphaChannel() const override { return mScript.mAlphaChannel; }
     bool IsStillImage() const override { return mScript.mIsStill; }
-    void GetPixelFormats(PixelFormatList& ioFormats) const override { ioFormats.push_back(mScript.mPixelFormat); }
+    void GetPixelFormats(PixelFormatList& ioFormats) const override
+    {
+        if (mScript.mPixelFormat != kPixelFormat_Invalid)
+            ioFormats.push_back(mScript.mPixelFormat);
+    }
     void GetPassThroughPixelFormats(PixelFormatList& ioFormats) const override;
     bool IsContinuousTime() const override { return mScript.mIsContinuous; }
     bool RequiresDeinterlace() const override { return mScript.mRequiresDeinterlace; }
