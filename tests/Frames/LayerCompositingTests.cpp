@@ -1,6 +1,7 @@
 #include "FrameFixtures.h"
 
 #include "Frames/CutlistRenderer.h"
+#include "Frames/FrameFields.h"
 #include "Frames/LayerCompositing.h"
 #include "Support/Reports.h"
 
@@ -73,6 +74,26 @@ TEST(Layers, MixInLinearLightAtTheBestQuality)
     for (const PixelFormat format : {kBGRA, kPixelFormat_BGRP_4444_32f_Linear})
         EXPECT_TRUE(Shows(Over(white, kHalfOpaque, Shared(MakeFrame(8, 8, kBlack, format)), best), Grey(191)));
     EXPECT_EQ(Over(white, kHalfOpaque, nullptr, best)->GetPixelFormat(), kBGRA);
+}
+
+TEST(Layers, OverACachedFrameLookAsOverAnyOther)
+{
+    CutlistRenderParams best = kParams;
+    best.mRenderQuality = best.mAlternateRenderQuality = kRenderQuality_Max;
+    // Rows of black and white in pairs, so that keeping one field mixes black and white between its lines.
+    const auto lower = [&] {
+        const VideoFrameRef stripes = MakeFrame(8, 8, [](int, int inY) { return inY % 4 < 2 ? kBlack : kWhite; });
+        return ConvertFrameToRenderFormat(best, stripes, kPixelFormat_BGRP_4444_32f_Linear);
+    };
+    const auto keepUpperField = [&](const VideoFrameRef& inFrame) {
+        return DeinterlaceFrame(inFrame, kRenderQuality_Max, kField_Upper, best, FrameReuse::Copy);
+    };
+    const VideoFrameRef inPlace = Over(MakeFrame(8, 8, kRed), kHalfOpaque, lower(), best);
+    const VideoFrameRef copied = Over(MakeFrame(8, 8, kRed), kHalfOpaque, Shared(lower()), best);
+    EXPECT_EQ(copied->GetPixelFormat(), inPlace->GetPixelFormat());
+    const VideoFrameRef expected = keepUpperField(inPlace);
+    EXPECT_TRUE(Shows(
+        keepUpperField(copied), [&](int inX, int inY) { return ColorAt(expected, inX, inY); }, 0));
 }
 
 TEST(Layers, LandByScanlineOffsetNominalSizeAndOriginOffset)
