@@ -1,6 +1,7 @@
 #include "Copies.h"
 
 #include "Korv/Vistrel.h"
+#include "System/Processors.h"
 #include "examples/Export.h"
 #include "host/DrawnMedia.h"
 #include "host/Y4M.h"
@@ -17,6 +18,17 @@ using namespace Host;
 
 constexpr VideoFormat kFormat{kWidth, kHeight};
 constexpr int kClipFrames = 100;
+
+/// The scenes' figures are given for a machine of this many cores; on a larger one they run on its first ones.
+constexpr unsigned kSceneCores = 8;
+
+std::string SceneCommand(const std::string& inName)
+{
+    const std::string command = "bin/vistrel-scene " + inName + " clips 2>clips/report";
+    if (System::GetUsableCoreCount() <= kSceneCores)
+        return command;
+    return "taskset -c 0-" + std::to_string(kSceneCores - 1) + " " + command;
+}
 
 /// Rings over a chequerboard, closed in on and turned, so that every pixel changes from frame to frame.
 void WriteClip(const std::filesystem::path& inPath, int inVariant)
@@ -61,7 +73,7 @@ void Scene(benchmark::State& ioState, const std::string& inName)
     double seconds = 0;
     for ([[maybe_unused]] const auto pass : ioState)
     {
-        const int status = std::system(("bin/vistrel-scene " + inName + " clips 2>clips/report").c_str());
+        const int status = std::system(SceneCommand(inName).c_str());
         std::string report;
         std::getline(std::ifstream("clips/report"), report);
         double framesPerSecond = 0;

@@ -1,5 +1,6 @@
 #include "qelcore/Executor.h"
 
+#include "System/Processors.h"
 #include "qelcore/Debug.h"
 
 #include <boost/make_shared.hpp>
@@ -237,7 +238,7 @@ private:
 
 unsigned GetCoreCount()
 {
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return System::GetUsableCoreCount();
 }
 
 ExecutorPtr CreateThreadPoolExecutor(unsigned inMostThreads)

@@ -37,6 +37,7 @@ public:
 
 using ExecutorPtr = boost::shared_ptr<AsyncThreadedExecutor>;
 
+/// The cores that the process may run on.
 unsigned GetCoreCount();
 
 /// A pool that starts its threads as they are needed.
