@@ -14,9 +14,8 @@ constexpr std::int32_t kMostStandardDefinitionLines = 576;
 /// The field that is first in time. A frame that does not say so is judged by its kind of video.
 Field GetFirstField(const Tavi::IVideoFrame& inFrame)
 {
-    const PixelFormat format = inFrame.GetPixelFormat();
-    const bool isPackedHighDefinition = inFrame.GetBounds().Height() > kMostStandardDefinitionLines &&
-                                        format.IsUncompressed() && format.GetPacking() != 0;
+    const bool isPackedHighDefinition =
+        inFrame.GetBounds().Height() > kMostStandardDefinitionLines && FormatNeedsFieldCopy(inFrame.GetPixelFormat());
     return inFrame.GetFieldType() == kFieldType_UpperFirst || isPackedHighDefinition ? kField_Upper : kField_Lower;
 }
 
