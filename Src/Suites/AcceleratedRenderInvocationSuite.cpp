@@ -142,6 +142,9 @@ WqResult GetAcceleratedSegmentProperties(WqAcceleratedRendererID inHandle, WqTim
                       : kSuiteResult_Success;
 }
 
+/// The oldest version that the table still serves.
+constexpr std::int32_t kOldestAcceleratedRenderInvocationSuiteVersion = 1;
+
 constexpr AcceleratedRenderInvocationSuite kSuite{
     .GetCurrentAcceleratedRendererID = kSuiteEntry<GetCurrentAcceleratedRendererID>,
     .AcquireAcceleratedRendererID = kSuiteEntry<AcquireRenderer>,
@@ -156,8 +159,8 @@ constexpr AcceleratedRenderInvocationSuite kSuite{
 VxError RegisterAcceleratedRenderInvocationSuite()
 {
     GetIDs().Create();
-    return RegisterSuiteVersions(kAcceleratedRenderInvocationSuiteName, 1, kAcceleratedRenderInvocationSuiteVersion,
-                                 &kSuite);
+    return RegisterSuiteVersions(kAcceleratedRenderInvocationSuiteName, kOldestAcceleratedRenderInvocationSuiteVersion,
+                                 kAcceleratedRenderInvocationSuiteVersion, &kSuite);
 }
 
 void ShutdownAcceleratedRenderInvocationSuite()

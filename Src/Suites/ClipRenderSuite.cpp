@@ -258,6 +258,9 @@ WqResult GetClipFieldType(WqClipID inClipID, WqFieldType* outFieldType)
     return kSuiteResult_Success;
 }
 
+/// The oldest version that the table still serves.
+constexpr std::int32_t kOldestClipRenderSuiteVersion = 1;
+
 constexpr ClipRenderSuite kSuite{
     .QueryAsyncReadSupport = kSuiteEntry<QueryAsyncReadSupport>,
     .GetSupportedPixelFormatCount = kSuiteEntry<GetFormatCount<&IVideoSource::GetPixelFormats>>,
@@ -275,7 +278,7 @@ constexpr ClipRenderSuite kSuite{
 
 VxError RegisterClipRenderSuite()
 {
-    return RegisterSuiteVersions(kClipRenderSuiteName, 1, kClipRenderSuiteVersion, &kSuite);
+    return RegisterSuiteVersions(kClipRenderSuiteName, kOldestClipRenderSuiteVersion, kClipRenderSuiteVersion, &kSuite);
 }
 
 } // namespace Korv

@@ -235,6 +235,9 @@ WqResult IsPrefetchComplete(WqRendererID inRendererID, WqTime inTime, std::uint3
     return kSuiteResult_Success;
 }
 
+/// The oldest version that the table still serves.
+constexpr std::int32_t kOldestSequenceRenderSuiteVersion = 2;
+
 constexpr SequenceRenderSuite kSuite{
     .CreateRenderer = kSuiteEntry<CreateRenderer>,
     .ReleaseRenderer = kSuiteEntry<ReleaseRenderer>,
@@ -256,7 +259,8 @@ constexpr SequenceRenderSuite kSuite{
 
 VxError RegisterSequenceRenderSuite()
 {
-    return RegisterSuiteVersions(kSequenceRenderSuiteName, 2, kSequenceRenderSuiteVersion, &kSuite);
+    return RegisterSuiteVersions(kSequenceRenderSuiteName, kOldestSequenceRenderSuiteVersion,
+                                 kSequenceRenderSuiteVersion, &kSuite);
 }
 
 } // namespace Korv

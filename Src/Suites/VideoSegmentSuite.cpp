@@ -166,6 +166,9 @@ WqResult GetTimelineVideoProperties(WqTimelineID inTimelineID, WqRect* outBounds
     return kSuiteResult_Success;
 }
 
+/// The oldest version that the table still serves.
+constexpr std::int32_t kOldestVideoSegmentSuiteVersion = 2;
+
 constexpr VideoSegmentSuite kSuite{
     .AcquireVideoSegmentsID = kSuiteEntry<AcquireSegments<&Provider::GetCutlist>>,
     .AcquireVideoSegmentsID2 = kSuiteEntry<AcquireSegments<&Provider::GetCutlistWithPreviews>>,
@@ -198,7 +201,8 @@ constexpr VideoSegmentSuite kSuite{
 VxError RegisterVideoSegmentSuite()
 {
     GetIDs().Create();
-    return RegisterSuiteVersions(kVideoSegmentSuiteName, 2, kVideoSegmentSuiteVersion, &kSuite);
+    return RegisterSuiteVersions(kVideoSegmentSuiteName, kOldestVideoSegmentSuiteVersion, kVideoSegmentSuiteVersion,
+                                 &kSuite);
 }
 
 void ShutdownVideoSegmentSuite()
