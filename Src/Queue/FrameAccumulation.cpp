@@ -102,10 +102,15 @@ Image AlternateRows(Image inImage, std::int32_t inFirstRow)
 
 void Accumulate8BitScalar(Sources inSources, const Zeph_Image& inDestination)
 {
-    std::array<std::array<std::uint32_t, 256>, kMostBlendedFrames> tables;
+    // Each source's table holds every 8-bit value times the source's weight, in fixed point.
+    constexpr int kValueBits = 8;
+    constexpr int kValues = 1 << kValueBits;
+    constexpr int kWeightBits = 16;
+    constexpr int kFullWeight = (1 << kWeightBits) - 1;
+    std::array<std::array<std::uint32_t, kValues>, kMostBlendedFrames> tables;
     for (std::size_t i = 0; i < inSources.size(); ++i)
-        for (int value = 0; value < 256; ++value)
-            tables[i][value] = static_cast<std::int32_t>(value * 65535 * inSources[i].mWeight);
+        for (int value = 0; value < kValues; ++value)
+            tables[i][value] = static_cast<std::int32_t>(value * kFullWeight * inSources[i].mWeight);
 
     // Rounds, and divides by 2^inBits - 1 with a shift and an add.
     const auto scaleDown = [](std::uint32_t inSum, int inBits) {
@@ -122,10 +127,11 @@ void Accumulate8BitScalar(Sources inSources, const Zeph_Image& inDestination)
             ioSum[kAlpha] += table[inPixel[kAlpha]];
         },
         [&](const auto& inSum, std::uint8_t* outPixel) {
-            outPixel[0] = scaleDown(inSum[0], 24);
-            outPixel[1] = scaleDown(inSum[1], 24);
-            outPixel[2] = scaleDown(inSum[2], 24);
-            outPixel[kAlpha] = scaleDown(inSum[kAlpha], 16);
+            // A colour has been multiplied by its alpha as well.
+            outPixel[0] = scaleDown(inSum[0], kWeightBits + kValueBits);
+            outPixel[1] = scaleDown(inSum[1], kWeightBits + kValueBits);
+            outPixel[2] = scaleDown(inSum[2], kWeightBits + kValueBits);
+            outPixel[kAlpha] = scaleDown(inSum[kAlpha], kWeightBits);
         });
 }
 
