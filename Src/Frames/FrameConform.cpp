@@ -81,6 +81,11 @@ bool IsPacked422PixelFormat(PixelFormat inFormat)
            inFormat.GetPacking() >= kPixelProperty_PackingUYVY && inFormat.GetPacking() <= kPixelProperty_PackingV210;
 }
 
+bool IsStraight4444PixelFormat(PixelFormat inFormat)
+{
+    return inFormat.Is4444() && !inFormat.IsAlphaFirst() && inFormat.GetAlphaChannel() == kAlphaChannel_Straight;
+}
+
 std::int32_t GetBytesPerPixel(PixelFormat inFormat)
 {
     if (!inFormat.IsUncompressed())

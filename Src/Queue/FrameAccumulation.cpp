@@ -1,5 +1,6 @@
 #include "Queue/FrameAccumulation.h"
 
+#include "Frames/FrameConform.h"
 #include "Nilo/VideoFrame.h"
 #include "OLT/SystemInfo.h"
 #include "qelcore/Contract.h"
@@ -81,7 +82,7 @@ AccumulateFunction Choose8BitForm()
 
 AccumulateFunction ChoosePath(PixelFormat inFormat)
 {
-    if (!inFormat.Is4444() || inFormat.IsAlphaFirst() || inFormat.GetAlphaChannel() != kAlphaChannel_Straight)
+    if (!IsStraight4444PixelFormat(inFormat))
         return nullptr;
     if (inFormat.IsFloat())
         return AccumulateFloat;

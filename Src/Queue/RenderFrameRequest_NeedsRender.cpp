@@ -1,3 +1,4 @@
+#include "Frames/FrameConform.h"
 #include "Queue/ImportedSegment.h"
 #include "Queue/SourceFormats.h"
 #include "Ulvane/SDKConversions.h"
@@ -6,12 +7,6 @@ namespace Korv
 {
 namespace
 {
-
-/// BGRA and VUYA, in which the processing is left to whoever takes the frame.
-bool IsWorkingFormat(PixelFormat inFormat)
-{
-    return inFormat.Is4444() && !inFormat.IsAlphaFirst() && inFormat.GetAlphaChannel() == kAlphaChannel_Straight;
-}
 
 bool NeedsProcessing(const ImportedVideoSegmentNode& inNode, const RenderRequestSettings& inSettings, double inSpeed)
 {
@@ -45,7 +40,8 @@ bool RenderFrameRequest::NeedsSegmentRender(const ImportedVideoSegmentNode& inNo
     const Quor::VideoSourceRef source = Quor::GetVideoSource(stream);
     if (!SourceFillsFormat(source, inWanted) && !CanSourceDeliverFormat(source, inWanted))
         return true;
-    if (!IsWorkingFormat(inWanted) && NeedsProcessing(inNode, mSettings, inSpeed))
+    // In BGRA and VUYA the processing is left to whoever takes the frame.
+    if (!IsStraight4444PixelFormat(inWanted) && NeedsProcessing(inNode, mSettings, inSpeed))
         return true;
     return !inWanted.Is4444() && !HasOutputShape(stream, mSettings, mScale);
 }

@@ -17,6 +17,9 @@ bool FrameNeedsResizeToRenderSize(const VideoFrameRef& inFrame, const CutlistRen
 
 bool IsPacked422PixelFormat(PixelFormat inFormat);
 
+/// BGRA or VUYA: 4:4:4:4 with a straight alpha last.
+bool IsStraight4444PixelFormat(PixelFormat inFormat);
+
 /// 0 for a format that it does not know.
 std::int32_t GetBytesPerPixel(PixelFormat inFormat);
 
