@@ -124,6 +124,15 @@ PixelFormat MakePixelFormatFromProperties(PixelFormatProperties inProperties)
     return {code, (inProperties & ~kPixelProperty_FamilyMask) | kPixelProperty_Uncompressed};
 }
 
+VideoFrameRef WithFieldType(const VideoFrameRef& inFrame, FieldType inFieldType, RenderQuality inCopyQuality)
+{
+    if (inFrame->GetFieldType() == inFieldType)
+        return inFrame;
+    const VideoFrameRef frame = Nilo::MakeWriteableVideoFrame(inFrame, inCopyQuality);
+    frame->SetFieldType(inFieldType);
+    return frame;
+}
+
 CutlistRenderParams ParamsForFrameSize(const CutlistRenderParams& inParams, const VideoFrameRef& inFrame)
 {
     CutlistRenderParams params = inParams;

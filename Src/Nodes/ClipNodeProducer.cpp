@@ -170,11 +170,8 @@ Result ClipNodeProducer::GetInputFrame(const FrameTime& inTime, const CutlistRen
     const Result result = RenderInput(GetInputTime(inTime), inParams, inputKey, usesCache, outFrame);
     if (Failed(result) || !outFrame)
         return result;
-    if (reversedType && outFrame->GetFieldType() != *reversedType)
-    {
-        outFrame = Nilo::MakeWriteableVideoFrame(outFrame, inParams.mRenderQuality);
-        outFrame->SetFieldType(*reversedType);
-    }
+    if (reversedType)
+        outFrame = WithFieldType(outFrame, *reversedType, inParams.mRenderQuality);
 
     const VideoFrameRef unconformed = outFrame;
     if (const Result conformed = Conform(inParams, outFrame); Failed(conformed))

@@ -144,11 +144,7 @@ VideoFrameRef MediaNodeProducer::RenderThroughChain(const CutlistRenderParams& i
 
     const bool standsStill = mSetup->mIsStill || mHoldTime != kTime_Invalid;
     const FieldType fieldType = standsStill ? kFieldType_Progressive : FrameTimeToFieldType(time);
-    if (frame->GetFieldType() != fieldType)
-    {
-        frame = Nilo::MakeWriteableVideoFrame(frame, inParams.mRenderQuality);
-        frame->SetFieldType(fieldType);
-    }
+    frame = WithFieldType(frame, fieldType, inParams.mRenderQuality);
 
     // The caller knows only its own sizes, and would not see that this frame still has to be reduced.
     if (FrameNeedsResizeToRenderSize(frame, inConformed) && !FrameNeedsResizeToRenderSize(frame, inParams))

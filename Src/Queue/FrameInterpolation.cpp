@@ -1,5 +1,6 @@
 #include "Queue/FrameInterpolation.h"
 
+#include "Frames/FrameConform.h"
 #include "Korv/RenderResult.h"
 #include "Nilo/VideoFrameManipulators.h"
 
@@ -40,15 +41,6 @@ VideoFrameRef DeinterlaceInterpolationFrame(const VideoFrameRef& inFrame, TickTi
     const Field field = Nilo::GetFieldAtIndex(frame->GetFieldType(), frame->GetBounds().Height(), index);
     ThrowIfFailed(inQuality == kRenderQuality_Medium ? Nilo::VideoFrameManipulators::DeinterlaceVideoFrame(frame, index)
                                                      : Zeph_Deinterlace(Nilo::WritePixels(frame), field, inQuality));
-    return frame;
-}
-
-VideoFrameRef WithFieldType(const VideoFrameRef& inFrame, FieldType inFieldType)
-{
-    if (inFrame->GetFieldType() == inFieldType)
-        return inFrame;
-    const VideoFrameRef frame = Nilo::MakeWriteableVideoFrame(inFrame, kRenderQuality_High);
-    frame->SetFieldType(inFieldType);
     return frame;
 }
 

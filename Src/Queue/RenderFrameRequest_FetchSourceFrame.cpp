@@ -1,3 +1,4 @@
+#include "Frames/FrameConform.h"
 #include "Korv/RenderResult.h"
 #include "Nilo/VideoFrameManipulators.h"
 #include "Queue/FrameInterpolation.h"

@@ -28,6 +28,10 @@ bool FormatNeedsFieldCopy(PixelFormat inFormat);
 bool CanScaleConvertFrame(const VideoFrameRef& inFrame);
 PixelFormat MakePixelFormatFromProperties(PixelFormatProperties inProperties);
 
+/// The frame itself when it has that field type already. A shared frame is copied first, at the given quality.
+VideoFrameRef WithFieldType(const VideoFrameRef& inFrame, FieldType inFieldType,
+                            RenderQuality inCopyQuality = kRenderQuality_High);
+
 /// The parameters with the frame's own size and aspect ratio.
 CutlistRenderParams ParamsForFrameSize(const CutlistRenderParams& inParams, const VideoFrameRef& inFrame);
 

@@ -26,9 +26,6 @@ VideoFrameRef FetchInterpolationFrame(const InterpolationSource& inSource, TickT
 VideoFrameRef DeinterlaceInterpolationFrame(const VideoFrameRef& inFrame, TickTime inTime, FrameRate inRate,
                                             RenderQuality inQuality);
 
-/// The frame itself when it has that type already.
-VideoFrameRef WithFieldType(const VideoFrameRef& inFrame, FieldType inFieldType);
-
 /// A frame in the given order, with its first field from one frame and its second from the other.
 VideoFrameRef JoinFields(const VideoFrameRef& inForFirst, const VideoFrameRef& inForSecond, FieldType inFieldType);
 
