@@ -92,7 +92,7 @@ public:
     ProducerRef GetProducer(const FrameTime& inTime, const CutlistRenderParams& inParams) override
     {
         QEL_REQUIRE(!mMutable);
-        QEL_REQUIRE(mInputs.size() <= 3);
+        QEL_REQUIRE_AS(mInputs.size() <= kInputCount, "mInputs.size() <= 3");
         std::vector<CompositorLayer> layers;
         for (std::uint32_t i = 0; i < kInputCount; ++i)
             layers.emplace_back(GetNodeInput(GetSelf(), i), inTime, inParams);
