@@ -16,12 +16,8 @@ VideoFrameRef MergeIntoWorkingFrame(const VideoFrameRef& inCurrent, const VideoF
                                     const CutlistRenderParams& inParams)
 {
     const CutlistRenderParams params = ParamsForFrameSize(inParams, inCurrent);
-    const VideoFrameRef film = CreateWorkingVideoFrame(params, inCurrent);
-    const bool isUpperFirst = Nilo::GetFieldAtIndex(inCurrent->GetFieldType(), params.mHeight, 0) == kField_Upper;
-    if (!film || Failed(ScaleConvertField(isUpperFirst ? inPrevious : inCurrent, film, kField_Lower, params)) ||
-        Failed(ScaleConvertField(isUpperFirst ? inCurrent : inPrevious, film, kField_Upper, params)))
-        return nullptr;
-    return film;
+    const Field firstField = Nilo::GetFieldAtIndex(inCurrent->GetFieldType(), params.mHeight, 0);
+    return MergeSplitFilmFrame(inPrevious, inCurrent, firstField, params);
 }
 
 VideoFrameRef MergeInPlace(const VideoFrameRef& inCurrent, const VideoFrameRef& inPrevious, RenderQuality inQuality)

@@ -35,12 +35,9 @@ VideoFrameRef MergeFields(const VideoFrameRef& inEarlier, const VideoFrameRef& i
                                      .mSourceHeight = height,
                                      .mSourcePixelAspectRatio = inLater->GetPixelAspectRatio()};
 
-    const bool isUpperFirst = GetFirstField(*inLater) == kField_Upper;
-    const VideoFrameRef merged = CreateWorkingVideoFrame(params, inLater);
-    if (!merged || Failed(ScaleConvertField(isUpperFirst ? inEarlier : inLater, merged, kField_Lower, params)) ||
-        Failed(ScaleConvertField(isUpperFirst ? inLater : inEarlier, merged, kField_Upper, params)))
-        return nullptr;
-    merged->MarkShared();
+    const VideoFrameRef merged = MergeSplitFilmFrame(inEarlier, inLater, GetFirstField(*inLater), params);
+    if (merged)
+        merged->MarkShared();
     return merged;
 }
 
