@@ -7,10 +7,13 @@ namespace Korv
 namespace
 {
 
+/// The name of the marker that a hold at a marker holds at.
+constexpr std::u16string_view kHoldMarkerName = u"0";
+
 TickTime FindMarkerHoldTime(const Quor::ClipSourceRef& inSource)
 {
     const auto markers = OLT::Query<Quor::IMarkerOwner>(inSource);
-    const auto marker = markers ? markers->FindMarker(u"0") : std::nullopt;
+    const auto marker = markers ? markers->FindMarker(kHoldMarkerName) : std::nullopt;
     const Tavi::TimeTransformRef toMediaTime = marker ? inSource->GetMarkerTimeTransform() : nullptr;
     return toMediaTime ? toMediaTime->TransformTime(*marker - inSource->GetInPoint()) : inSource->GetMediaInPoint();
 }
