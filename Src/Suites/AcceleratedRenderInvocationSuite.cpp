@@ -11,6 +11,9 @@ namespace Korv
 namespace
 {
 
+/// The mode in which a renderer plays the timeline with its previews.
+constexpr std::int32_t kRendererMode_WithPreviews = 1;
+
 /// Passes the end of one render on to the plug-in that asked for it.
 class SDKRenderFrameClient final : public OLT::Component<SDKRenderFrameClient, IRenderFrameClient>
 {
@@ -80,8 +83,9 @@ WqResult AcquireNamedRenderer(const char* inRendererID, WqTimelineID inTimelineI
     // The map comes first, so that no renderer is made and cached after shutdown.
     const auto ids = GetIDs().GetMap();
     const auto timeline = Expect(FindInstance<TimelineSuiteObject>(inTimelineID));
-    *outHandle = ids->AddReference(Expect(CreateAcceleratedRenderer(Guid(inRendererID), timeline->GetCutlistProvider(),
-                                                                    inMode == 1, ToRenderName(inRenderName))));
+    *outHandle = ids->AddReference(
+        Expect(CreateAcceleratedRenderer(Guid(inRendererID), timeline->GetCutlistProvider(),
+                                         inMode == kRendererMode_WithPreviews, ToRenderName(inRenderName))));
     return kSuiteResult_Success;
 }
 
