@@ -1,6 +1,10 @@
 #include "Korv/CutlistRenderParams.h"
+#include "OLT/CriticalSection.h"
 #include "OLT/Messaging.h"
+#include "Quor/MultiTimeTransform.h"
 #include "Tavi/Keyframe.h"
+#include "Tavi/SampleWeights.h"
+#include "Ulvane/SDKConversions.h"
 #include "qelcore/StringStream.h"
 #include "qelcore/Text.h"
 
@@ -18,11 +22,36 @@ TEST(Guid, ReadsAndWritesItsText)
 {
     const Guid guid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
     EXPECT_EQ(guid.AsUTF8(), "00112233-4455-6677-8899-aabbccddeeff");
-    EXPECT_EQ(guid.GuidToBytes()[1], 0x11);
+    const Guid::Bytes inOrder{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    EXPECT_EQ(guid.GuidToBytes(), inOrder);
+    wqPluginID pluginID{};
+    Korv::GuidToPluginID(guid, &pluginID);
+    EXPECT_TRUE(std::ranges::equal(pluginID.mBytes, inOrder));
     EXPECT_EQ(Guid::FromBytes(guid.GuidToBytes()), guid);
     for (const char* malformed : {"", "{", "00112233-4455-6677-8899-AABBCCDDEEF",
                                   "00112233-4455-6677-8899+AABBCCDDEEFF", "g0112233-4455-6677-8899-AABBCCDDEEFF"})
         EXPECT_TRUE(Guid(malformed).IsNull()) << malformed;
+}
+
+TEST(CriticalSection, IsTakenAgainByItsHolderAndKeptFromOthers)
+{
+    OLT::CriticalSection section;
+    std::atomic<bool> isTakenByOther = false;
+    std::jthread other;
+    {
+        const OLT::CriticalSectionLock outer(section, "ValueTests::Outer");
+        {
+            const OLT::CriticalSectionLock inner(section, "ValueTests::Inner");
+            other = std::jthread([&] {
+                const OLT::CriticalSectionLock lock(section, "ValueTests::Other");
+                isTakenByOther = true;
+            });
+        }
+        EXPECT_FALSE(isTakenByOther) << "the outer lock still holds";
+    }
+    other.join();
+    EXPECT_TRUE(isTakenByOther);
 }
 
 TEST(Text, ConvertsBothWaysAndReplacesWhatIsMalformed)
@@ -63,6 +92,8 @@ TEST(TickTime, RoundsDownAndSaturates)
 {
     const FrameRate rate = kFrameRate_Video25;
     EXPECT_EQ((-kTime_OneTick).ToFrame64(rate), -1);
+    EXPECT_EQ((-kTime_OneTick).AlignToFrame(rate), TickTime(-1, rate));
+    EXPECT_EQ(TickTime(-1, rate).AlignToFrame(rate), TickTime(-1, rate));
     EXPECT_EQ((-kTime_OneTick).AlignToFrameCeil(rate), kTime_Zero);
     EXPECT_EQ(kTime_OneTick.AlignToFrameCeil(rate), TickTime(1, rate));
     EXPECT_EQ((kTime_Max - kTime_OneTick) * 1.0, kTime_Max - kTime_OneTick);
@@ -89,6 +120,37 @@ TEST(FrameRate, ComparesAsARateAndSurvivesHavingNoFrames)
     }
 }
 
+TEST(PixelFormat, TheCodeAndThePropertiesWordAreThoseOfTheTable)
+{
+    // Written out bit by bit from the table that plug-ins rely on.
+    constexpr std::uint32_t kReal = 0x40000, kStraight = 0x80, k422 = 0xC00, kFloat32 = 0xA | 0x10;
+    constexpr std::uint32_t kUYVY = 9 << 14, kYUYV = 10 << 14, kV210 = 12 << 14, kYUV = 0x1, k709 = 0x20;
+    const std::pair<PixelFormat, std::uint32_t> words[] = {
+        {kPixelFormat_BGRA_4444_8u, kReal | kStraight},
+        {kPixelFormat_BGRA_4444_16u, kReal | kStraight | 0x4},
+        {kPixelFormat_BGRA_4444_32f, kReal | kStraight | kFloat32},
+        {kPixelFormat_ARGB_4444_8u, kReal | kStraight | 0x40},
+        {kPixelFormat_ARGB_4444_16u, kReal | kStraight | 0x40 | 0x4},
+        {kPixelFormat_VUYA_4444_8u, kReal | kStraight | kYUV},
+        {kPixelFormat_VUYA_4444_8u_709, kReal | kStraight | kYUV | k709},
+        {kPixelFormat_VUYA_4444_16u, kReal | kStraight | kYUV | 0x4},
+        {kPixelFormat_VUYA_4444_32f, kReal | kStraight | kYUV | kFloat32},
+        {kPixelFormat_VUYA_4444_32f_709, kReal | kStraight | kYUV | k709 | kFloat32},
+        {kPixelFormat_BGRP_4444_32f_Linear, kReal | 0x100 | 0x1000 | kFloat32},
+        {kPixelFormat_UYVY_422_8u_601, kReal | kUYVY | k422 | kYUV},
+        {kPixelFormat_UYVY_422_8u_709, kReal | kUYVY | k422 | kYUV | k709},
+        {kPixelFormat_YUYV_422_8u_601, kReal | kYUYV | k422 | kYUV},
+        {kPixelFormat_YUYV_422_8u_709, kReal | kYUYV | k422 | kYUV | k709},
+        {kPixelFormat_V210_422_10u_601, kReal | kV210 | k422 | kYUV | 0x2},
+        {kPixelFormat_V210_422_10u_709, kReal | kV210 | k422 | kYUV | k709 | 0x2}};
+    ASSERT_EQ(std::size(words), GetKnownPixelFormats().size());
+    for (const auto& [format, word] : words)
+        EXPECT_EQ(format.mProperties, word) << std::hex << format.mCode;
+    EXPECT_EQ(kPixelFormat_BGRA_4444_8u.mCode, 'b' | 'g' << 8 | 'r' << 16 | 'a' << 24);
+    EXPECT_EQ(kPixelFormat_Any.mProperties, 0u);
+    EXPECT_FALSE(kPixelFormat_Invalid.IsUncompressed());
+}
+
 TEST(PixelFormat, TheNearestIsTheCurrentThenTheWantedThenTheLeastLossy)
 {
     constexpr auto bgra = kPixelFormat_BGRA_4444_8u, deep = kPixelFormat_BGRA_4444_32f,
@@ -108,6 +170,41 @@ TEST(PixelFormat, TheNearestIsTheCurrentThenTheWantedThenTheLeastLossy)
                  {kPixelFormat_Any, kPixelFormat_Invalid, {}, bgra}};
     for (const auto& [wanted, current, allowed, chosen] : cases)
         EXPECT_EQ(SelectNearestPixelFormat({wanted}, current, allowed, kRenderQuality_High, false), chosen);
+}
+
+TEST(TimeTransform, HoldsItsBoundsAndAppliesItsPiecesInTheOrderAdded)
+{
+    const auto ticks = TickTime::TicksToTime;
+    const Tavi::TimeTransformRef linear = Tavi::CreateTimeTransform(ticks(10), 2, kTime_Zero, ticks(50));
+    EXPECT_EQ(linear->TransformTime(ticks(5)), ticks(20));
+    EXPECT_EQ(linear->TransformTime(ticks(30)), ticks(50));
+    EXPECT_EQ(linear->TransformTime(ticks(-20)), kTime_Zero);
+
+    const auto chain = OLT::Create<Quor::MultiTimeTransform>();
+    chain->AddTimeTransform(Tavi::CreateTimeTransform(ticks(10), 1, kTime_Min, kTime_Max));
+    chain->AddTimeTransform(Tavi::CreateTimeTransform(kTime_Zero, 3, kTime_Min, kTime_Max));
+    EXPECT_EQ(chain->TransformTime(ticks(1)), ticks(33)) << "(1 + 10) * 3, not 1 * 3 + 10";
+}
+
+TEST(SampleWeights, FollowTheFieldsOverlapsAndExactTimes)
+{
+    const FrameRate rate = kFrameRate_Video25;
+    const TickTime frame(1, rate), field = TickTime(1, rate * 2);
+    const auto progressive = Tavi::CalculateDurationsInMediaTime(kFrameRate_Video2997, rate, {frame, frame}, -0.5);
+    EXPECT_EQ(progressive.mSample, TickTime(1, kFrameRate_Video2997));
+    EXPECT_EQ(progressive.mUpper, frame * 0.5);
+    EXPECT_EQ(progressive.mLower, frame * 0.5);
+    EXPECT_EQ(Tavi::CalculateDurationsInMediaTime(rate, rate, {frame, frame + field}, 2).mLower, field * 2);
+
+    Korv::WeightedSampleList samples;
+    Tavi::GetWeightedSamplesForRange({frame * 0.5, frame * 2.25}, rate, kField_Lower, samples);
+    EXPECT_EQ(samples,
+              (Korv::WeightedSampleList{
+                  {{kTime_Zero, kField_Lower}, 0.5}, {{frame, kField_Lower}, 1.0}, {{frame * 2, kField_Lower}, 0.25}}));
+
+    EXPECT_EQ(Tavi::GetSamplesAroundTime(frame * 3, rate).mBefore, frame * 3);
+    EXPECT_EQ(Tavi::GetSamplesAroundTime(frame * 3, rate).mAfter, frame * 3);
+    EXPECT_EQ(Tavi::GetSamplesAroundTime(frame * 3 + kTime_OneTick, rate).mAfter, frame * 4);
 }
 
 TEST(Keyframe, EachClassHasItsCode)
