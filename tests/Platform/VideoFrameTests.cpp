@@ -45,6 +45,11 @@ TEST(VideoFrame, IsClearedAsAskedInEveryFormat)
         EXPECT_TRUE(Shows(NewFrame(3, 2, FrameFill::OpaqueBlack, format), kBlack, 0));
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ReadPixels(clear).Row(0)) % 64, 0);
         EXPECT_EQ(ReadPixels(clear).mRowBytes % 64, 0);
+        EXPECT_EQ(clear->GetAlphaChannel(), format.HasAlpha() ? kAlphaChannel_Straight : kAlphaChannel_None);
+        EXPECT_EQ(NewFrame(3, 2, FrameFill::None, format)->GetVisibleArea(), Rect::OfSize(3, 2));
+
+        WritePixels(clear);
+        EXPECT_EQ(clear->GetVisibleArea(), Rect::OfSize(3, 2)) << "once drawn into, it may show anywhere";
     }
 }
 
@@ -96,6 +101,27 @@ TEST(VideoFrame, IsCopiedForWritingExactlyWhenShared)
     EXPECT_EQ(copy->GetFieldType(), kFieldType_LowerFirst);
     EXPECT_EQ(copy->GetOriginOffset(), (Point{1, 2}));
     EXPECT_TRUE(copy->GetAttachedValue(value) && value[0] == 7);
+}
+
+TEST(VideoFrame, AMarkedFrameIsMarkedTimedAndAskedOfItsAlphaOnManyThreads)
+{
+    const VideoFrameRef frame = NewFrame(64, 64, FrameFill::OpaqueBlack);
+    WritePixels(frame);
+    frame->MarkShared();
+    {
+        std::vector<std::jthread> readers;
+        for (int reader = 0; reader < 4; ++reader)
+            readers.emplace_back([&frame, reader] {
+                for (int pass = 0; pass < 100; ++pass)
+                {
+                    frame->MarkShared();
+                    frame->SetRenderMilliseconds(reader);
+                    EXPECT_FALSE(frame->IsAlphaInUse());
+                }
+            });
+    }
+    EXPECT_TRUE(frame->IsShared());
+    EXPECT_LT(frame->GetRenderMilliseconds(), 4);
 }
 
 TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
