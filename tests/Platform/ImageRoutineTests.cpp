@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gmock/gmock.h>
@@ -85,6 +86,16 @@ TEST(ImageConversion, EveryFormatStoresItsSamplesAsDocumented)
 
     EXPECT_EQ(*ReadPixels(MakeFrame(2, 2, Fields(kWhite, kBlack))).mBase, 0) << "the bottom row comes first";
     EXPECT_EQ(*ReadPixels(MakeFrame(2, 2, Fields(kWhite, kBlack), kPixelFormat_YUYV_422_8u_601)).mBase, 235);
+    for (const PixelFormat format : DrawableFormats())
+    {
+        const VideoFrameRef frame = MakeFrame(2, 2, Fields(kWhite, kBlack), format);
+        const Zeph_ConstImage pixels = ReadPixels(frame);
+        const VideoFrameRef firstInMemory = MakeFrame(2, 1, kRed);
+        ASSERT_EQ(
+            Zeph_Convert({pixels.mBase, pixels.mRowBytes, 2, 1, pixels.mFormat}, WritePixels(firstInMemory), kHigh),
+            kResultOK);
+        EXPECT_TRUE(Shows(firstInMemory, format.IsSubsampled() ? kWhite : kBlack)) << testing::PrintToString(format);
+    }
 }
 
 TEST(ImageConversion, APictureSurvivesEveryPairOfFormats)
@@ -201,6 +212,56 @@ TEST_P(ImageRoutine, DeinterlacingReadsOneFieldAndWritesTheOther)
 
     ASSERT_EQ(Zeph_VerticalConvolve(ReadPixels(Make(3, 5, Rows({200, 0, 0, 100, 0}))), WritePixels(copy)), kResultOK);
     EXPECT_TRUE(Shows(copy, Rows({150, 50, 25, 50, 25})));
+}
+
+/// A field whose rows are {0, 100, 200}, rebuilt into the other field: each row there lies between two of them.
+Painter Rebuilt(Field inField, int inFieldRows, const Painter& inKeptRows)
+{
+    const int top = inField == kField_Lower ? 1 : 0;
+    return [=](int inX, int inY) {
+        if (inY % 2 == top)
+            return inKeptRows(inX, inY);
+        const double place = std::clamp((inY - top) / 2.0, 0.0, inFieldRows - 1.0);
+        return Grey(int(std::lround(100 * place)));
+    };
+}
+
+TEST(ImageDeinterlace, ReadsOnlyTheFieldThatItKeepsOrIsNamed)
+{
+    constexpr int kWidth = 3;
+    const Painter levels = Rows({0, 100, 200});
+    const Painter woven = [&](int inX, int inY) { return levels(inX, inY / 2); };
+    for (const PixelFormat format : {kBGRA, kPixelFormat_BGRA_4444_32f, kPixelFormat_UYVY_422_8u_601})
+        for (const int height : {5, 6})
+            for (const Field field : {kField_Upper, kField_Lower})
+            {
+                const int top = field == kField_Lower ? 1 : 0;
+                const int fieldRows = (height + 1 - top) / 2;
+                const std::string name = testing::PrintToString(std::tuple(format, height, field));
+
+                // In place, over another field of bytes that are no number at all in floating point.
+                const VideoFrameRef frame = MakeFrame(kWidth, height, woven, format);
+                const Zeph_Image pixels = WritePixels(frame);
+                for (int y = 1 - top; y < height; y += 2)
+                    std::memset(pixels.Row(y), 0xFF, Zeph_BytesOfPixels(pixels.mFormat, kWidth));
+                ASSERT_EQ(Zeph_Deinterlace(pixels, field, kHigh), kResultOK) << name;
+                EXPECT_TRUE(Shows(frame, Rebuilt(field, fieldRows, woven))) << name;
+
+                // From a frame of the field alone, seen as a whole picture through half its row bytes, into a
+                // destination whose named field is filled already. The half row in front is not read either.
+                TightImage alone(MakeFrame(kWidth, fieldRows, levels, format));
+                const std::ptrdiff_t halfRow = alone.Get().mRowBytes / 2;
+                std::vector<std::uint8_t> bytes(halfRow, 0xFF);
+                bytes.insert(bytes.end(), alone.mBytes.begin(), alone.mBytes.end());
+                const int firstRowInMemory = Zeph_IsOriginBottomLeft(alone.mFormat) ? (height - 1 - top) % 2 : top;
+                const Zeph_ConstImage halved{bytes.data() + halfRow * (1 - firstRowInMemory), halfRow, kWidth, height,
+                                             alone.mFormat};
+                const Painter filled = [](int, int) { return Grey(7); };
+                const VideoFrameRef copy =
+                    MakeFrame(kWidth, height, top == 0 ? Fields(Grey(7), kRed) : Fields(kRed, Grey(7)), format);
+                ASSERT_EQ(Zeph_DeinterlaceCopy(halved, field, WritePixels(copy), kHigh), kResultOK) << name;
+                EXPECT_TRUE(Shows(copy, Rebuilt(field, fieldRows, filled))) << name;
+            }
 }
 
 TEST_P(ImageRoutine, AlphaIsFlattenedRemovedAndInverted)
