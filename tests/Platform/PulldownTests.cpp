@@ -20,6 +20,18 @@ TEST(Pulldown, TheCycleRepeatsOnBothSidesOfZeroAndNoCadenceMapsNothing)
     EXPECT_EQ(map(-2, kPulldownCadence_WWSSW), "-2 split");
     EXPECT_EQ(map(-1, kPulldownCadence_WWSSW), "-1");
     EXPECT_EQ(map(3, kPulldownCadence_None), "4");
+
+    // The fields of four film frames a, b, c, d in 3:2 are aa bb bc cd dd; each cadence starts the cycle one video
+    // frame further on, at the first film frame that has both its fields there.
+    const std::pair<PulldownCadence, std::vector<std::string>> cycles[] = {
+        {kPulldownCadence_WWSSW, {"0", "1", "3 split", "4", "5"}},
+        {kPulldownCadence_WSSWW, {"0", "2 split", "3", "4", "5"}},
+        {kPulldownCadence_SSWWW, {"1 split", "2", "3", "4", "6 split"}},
+        {kPulldownCadence_SWWWS, {"1", "2", "3", "5 split", "6"}},
+        {kPulldownCadence_WWWSS, {"0", "1", "2", "4 split", "5"}}};
+    for (const auto& [cadence, frames] : cycles)
+        for (std::int64_t film = 0; film < std::ssize(frames); ++film)
+            EXPECT_EQ(map(film, cadence), frames[film]) << "cadence " << cadence << ", film frame " << film;
     EXPECT_EQ(map(3, static_cast<PulldownCadence>(6)), "4");
 }
 
