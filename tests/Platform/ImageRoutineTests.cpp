@@ -138,10 +138,11 @@ protected:
         return MakeFrame(inWidth, inHeight, inPicture, GetParam());
     }
 
-    VideoFrameRef Scale(const VideoFrameRef& inSource, int inWidth, int inHeight, Field inField = kField_Both) const
+    VideoFrameRef Scale(const VideoFrameRef& inSource, int inWidth, int inHeight, Field inField = kField_Both,
+                        RenderQuality inQuality = kHigh) const
     {
         const VideoFrameRef scaled = Make(inWidth, inHeight, kGreen);
-        EXPECT_EQ(Zeph_ScaleConvert(ReadPixels(inSource), inField, WritePixels(scaled), kHigh), kResultOK);
+        EXPECT_EQ(Zeph_ScaleConvert(ReadPixels(inSource), inField, WritePixels(scaled), inQuality), kResultOK);
         return scaled;
     }
 
@@ -159,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, ImageRoutine, testing::Values(kBGRA, kPixelForm
 
 TEST_P(ImageRoutine, ScalingAveragesTheFootprintAndInterpolatesEnlargements)
 {
-    EXPECT_TRUE(Shows(Scale(Make(2, 6, Rows({90, 0, 0, 30, 60, 210})), 1, 2), Rows({30, 100})));
+    // From medium quality on, and at any quality out of range.
+    for (const RenderQuality quality :
+         {kRenderQuality_Medium, kHigh, kRenderQuality_Max, kRenderQuality_None, RenderQuality{0}, RenderQuality{9}})
+        EXPECT_TRUE(
+            Shows(Scale(Make(2, 6, Rows({90, 0, 0, 30, 60, 210})), 1, 2, kField_Both, quality), Rows({30, 100})))
+            << quality;
     EXPECT_TRUE(
         Shows(Scale(Make(3, 1, Columns({Grey(0), Grey(90), Grey(240)})), 2, 1), Columns({Grey(30), Grey(190)})));
     EXPECT_TRUE(Shows(Scale(Make(1, 2, Rows({0, 200})), 3, 4), Rows({0, 50, 150, 200})));
