@@ -229,6 +229,7 @@ TEST(Messages, WaitForThePumpAndAreDroppedWithTheirStation)
 {
     using OLT::StationUtils;
     const ImmutableString station = OLT::StationRegistry::RegisterUniqueStation();
+    EXPECT_EQ(Guid(station.View()).AsUTF8(), station.View());
     StationUtils::PostMessageToUIThread(station, NumberMessage(0));
 
     std::vector<int> heard;
