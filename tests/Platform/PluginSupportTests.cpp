@@ -48,6 +48,20 @@ TEST(SDKConversions, TheSDKNamesEveryPixelFormat)
     EXPECT_FALSE(Nilo::IsValidSDKPixelFormat(kWqPixelFormat_Invalid));
 }
 
+TEST(SDKConversions, QualitiesAreCountedFromZero)
+{
+    for (WqRenderQuality quality = kWqRenderQuality_Draft; quality <= kWqRenderQuality_Max; ++quality)
+    {
+        RenderQuality converted = kRenderQuality_None;
+        ASSERT_EQ(ConvertAndValidateForRenderSDKToQuorQuality(quality, converted), kSuiteResult_Success);
+        EXPECT_EQ(converted, quality + 1);
+        EXPECT_EQ(QuorToSDKQuality(converted), quality);
+    }
+    RenderQuality untouched = kRenderQuality_High;
+    EXPECT_NE(ConvertAndValidateForRenderSDKToQuorQuality(kWqRenderQuality_Max + 1, untouched), kSuiteResult_Success);
+    EXPECT_EQ(untouched, kRenderQuality_High);
+}
+
 TEST(SDKConversions, LegacyUnitsMakeAFrameAWholeNumber)
 {
     EXPECT_EQ(ConvertFrameRateToTDB(kFrameRate_Video25).mScale, 1);

@@ -170,6 +170,15 @@ TEST(PixelFormat, TheNearestIsTheCurrentThenTheWantedThenTheLeastLossy)
                  {kPixelFormat_Any, kPixelFormat_Invalid, {}, bgra}};
     for (const auto& [wanted, current, allowed, chosen] : cases)
         EXPECT_EQ(SelectNearestPixelFormat({wanted}, current, allowed, kRenderQuality_High, false), chosen);
+
+    const std::pair<PixelFormat, PixelFormat> unpacked[] = {
+        {kPixelFormat_BGRA_4444_16u, kPixelFormat_BGRA_4444_16u},
+        {kPixelFormat_UYVY_422_8u_709, kPixelFormat_VUYA_4444_8u_709},
+        {packed, vuya},
+        {kPixelFormat_V210_422_10u_709, kPixelFormat_VUYA_4444_8u_709},
+        {kPixelFormat_Any, bgra}};
+    for (const auto& [format, chosen] : unpacked)
+        EXPECT_EQ(Select4444PixelFormat(format, kRenderQuality_High), chosen);
 }
 
 TEST(TimeTransform, HoldsItsBoundsAndAppliesItsPiecesInTheOrderAdded)
