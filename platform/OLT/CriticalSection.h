@@ -5,7 +5,8 @@
 namespace OLT
 {
 
-/// A lock that its holder may take again.
+/// A lock that its holder may take again: an object destroyed under a registry's lock may take it again to leave the
+/// registry.
 class CriticalSection
 {
 private:

@@ -30,7 +30,7 @@ std::uint32_t QELToSDKPulldownCadence(PulldownCadence inCadence);
 FieldType SDKToQuorFieldType(WqFieldType inType);
 WqFieldType QuorToSDKFieldType(FieldType inType);
 
-/// A quality out of range becomes draft.
+/// The plug-ins' qualities 0 to 4 are render qualities 1 to 5. A quality out of range becomes draft.
 WqRenderQuality QuorToSDKQuality(RenderQuality inQuality);
 WqResult ConvertAndValidateForRenderSDKToQuorQuality(WqRenderQuality inQuality, RenderQuality& outQuality);
 
@@ -45,6 +45,7 @@ WqResult ConvertAndValidateForRenderSDKToQuorPixelFormatList(const WqPixelFormat
 WqResult ConvertAndValidateForRenderQuorToSDKPixelFormatList(const PixelFormatList& inFormats,
                                                              WqPixelFormat* outFormats, std::int32_t& ioCount);
 
+/// The 16 bytes in the order of the Guid's text.
 void GuidToPluginID(const Guid& inGuid, wqPluginID* outID);
 
 } // namespace Korv

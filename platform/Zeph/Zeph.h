@@ -122,7 +122,8 @@ struct Zeph_PlanarImage
 /// Both images have one size. The destination is left opaque.
 OLT::Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
 
-/// Scales the source, or one field of it alone, onto the whole destination.
+/// Scales the source, or one field of it alone, onto the whole destination. Below medium quality a reduction may
+/// sample bilinearly; from medium on it filters over the whole footprint of each destination pixel.
 OLT::Result Zeph_ScaleConvert(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
                               const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality);
 
@@ -142,7 +143,8 @@ OLT::Result Zeph_FillWithColor(const Zeph_Image& inDestination, std::uint32_t in
 OLT::Result Zeph_Deinterlace(const Zeph_Image& inImage, qelmediatypes::Field inKeptField,
                              qelmediatypes::RenderQuality inQuality);
 
-/// Reads only the named field of the source and writes only the other field of the destination.
+/// Reads only the named field of the source and writes only the other field of the destination, whose named field
+/// is filled already. A frame of the field alone may thus be passed as a whole picture through half its row bytes.
 OLT::Result Zeph_DeinterlaceCopy(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
                                  const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality);
 

@@ -10,6 +10,8 @@ namespace qelcore::threads
 
 /// A post option is the number of milliseconds that the task is held back.
 inline constexpr std::int32_t kPostOption_Now = 0;
+
+/// For a task that posts itself again until something is ready: without the wait it would spin a core.
 inline constexpr std::int32_t kPostOption_Poll = 5;
 
 /// Runs tasks on worker threads, in the order in which they fall due. An exception that leaves a task is reported

@@ -57,7 +57,7 @@ private:
     std::int64_t mTicksPerFrame = 0;
 };
 
-/// Of a source that does not change over time.
+/// Of a source that does not change over time: it has the longest frame, and every time lies in its frame 0.
 inline constexpr FrameRate kFrameRate_Zero = FrameRate::Create(FrameRate::kEndlessFrame);
 inline constexpr FrameRate kFrameRate_Video23976 = FrameRate::PerSecond(24000, 1001);
 inline constexpr FrameRate kFrameRate_Video25 = FrameRate::PerSecond(25);

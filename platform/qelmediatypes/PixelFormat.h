@@ -25,7 +25,8 @@ inline constexpr PixelFormatProperties kPixelProperty_StraightAlpha = 0x80;
 inline constexpr PixelFormatProperties kPixelProperty_PremultipliedAlpha = 0x100;
 inline constexpr PixelFormatProperties kPixelProperty_422 = 0xC00;
 inline constexpr PixelFormatProperties kPixelProperty_Linear = 0x1000;
-inline constexpr PixelFormatProperties kPixelProperty_PackingMask = 0x3C000; ///< 0 for every 4:4:4:4 format.
+/// 0 for every 4:4:4:4 format and 9 to 12 for the packed 4:2:2 ones: callers tell the two apart by it.
+inline constexpr PixelFormatProperties kPixelProperty_PackingMask = 0x3C000;
 inline constexpr PixelFormatProperties kPixelProperty_PackingUYVY = 9 << 14;
 inline constexpr PixelFormatProperties kPixelProperty_PackingYUYV = 10 << 14;
 inline constexpr PixelFormatProperties kPixelProperty_PackingV210 = 12 << 14;

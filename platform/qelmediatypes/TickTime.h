@@ -45,7 +45,8 @@ public:
         return static_cast<std::int32_t>(frame > kLimit ? kLimit : frame < -kLimit ? -kLimit : frame);
     }
 
-    /// The start of the frame that holds this time. The invalid rate leaves the time as it is.
+    /// The start of the frame that holds this time, rounding toward minus infinity as ToFrame64 does. The invalid rate
+    /// leaves the time as it is.
     [[nodiscard]] constexpr TickTime AlignToFrame(FrameRate inRate) const
     {
         return inRate.IsValid() ? TickTime(ToFrame64(inRate), inRate) : *this;
