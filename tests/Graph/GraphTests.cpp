@@ -1,9 +1,12 @@
+#include "Graph/LayerMotion.h"
 #include "Graph/MutableCutlist.h"
 #include "Graph/PropertyText.h"
 #include "Graph/RenderableNodeCommonImpl.h"
 #include "Support/Reports.h"
 
 #include <gmock/gmock.h>
+
+#include <new>
 
 namespace Korv
 {
@@ -73,6 +76,20 @@ CutlistRef MakeCutlist(const std::vector<Piece>& inPieces, std::string_view inNa
 TEST(IdentityHash, LaysItsWordsOutAsAGuid)
 {
     EXPECT_EQ(HashValueToGuid({1, 2 * 65536 + 3, 4, 5}), Guid("00000001-0002-0003-0000-000400000005"));
+}
+
+TEST(IdentityHash, MixesARecordFieldByFieldWhateverItsPaddingHolds)
+{
+    static_assert(sizeof(MotionParams) > 7 * sizeof(float) + 2 * sizeof(double) + 3 * sizeof(std::int32_t),
+                  "the record has padding");
+    alignas(MotionParams) std::array<std::byte, sizeof(MotionParams)> zeros{}, ones;
+    ones.fill(std::byte{0xFF});
+    MotionParams* const overZeros = new (zeros.data()) MotionParams;
+    MotionParams* const overOnes = new (ones.data()) MotionParams;
+    overZeros->mScaleX = overOnes->mScaleX = 2;
+    const Guid hash = IdentityHash("Test").Mix(*overZeros).ToGuid();
+    EXPECT_EQ(IdentityHash("Test").Mix(*overOnes).ToGuid(), hash);
+    EXPECT_NE(IdentityHash("Test").Mix(MotionParams{}).ToGuid(), hash);
 }
 
 TEST(Node, HashesAlikeInEveryProcess)
