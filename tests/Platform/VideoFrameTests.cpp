@@ -159,6 +159,16 @@ TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
         }
 }
 
+TEST(VideoFrame, AProgressiveFrameKeepsItsLowerFieldFirstUpTo576Lines)
+{
+    for (const auto& [height, merged] : {std::pair(576, Fields(kGreen, kBlack)), {578, Fields(kWhite, kGreen)}})
+    {
+        const VideoFrameRef frame = MakeFrame(2, height, Fields(kWhite, kBlack));
+        ASSERT_EQ(MergePulldownFrames(frame, MakeFrame(2, height, kGreen)), kResultOK);
+        EXPECT_TRUE(Shows(frame, merged)) << height << " lines";
+    }
+}
+
 TEST(FrameMemory, RunsOutAtItsLimitAfterEmptyingTheCacheAndComesBack)
 {
     SetFrameMemoryLimit(2 * 64 * 64 * 4);
