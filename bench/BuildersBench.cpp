@@ -15,8 +15,9 @@ constexpr VideoFormat kFormat;
 constexpr int kTracks = 4;
 constexpr int kClipFrames = 40;
 
-/// No two clips are alike, none hides another, and the cuts of no two tracks coincide.
-SequenceRef BuildSequence(std::int64_t inClipCount)
+/// No two clips are alike, none hides another, and the cuts of no two tracks coincide. With mattes, every other clip
+/// above the bottom track is keyed by the track below it.
+SequenceRef BuildSequence(std::int64_t inClipCount, bool inWithMattes = false)
 {
     Korv::Vistrel::Initialize();
     const SequenceRef sequence = Sequence::Create(kFormat);
@@ -32,39 +33,52 @@ SequenceRef BuildSequence(std::int64_t inClipCount)
                       .mOpacity = Opacity{50}};
             if (i % 10 == 9)
                 clip.mTransitionIn = Transition{kFormat.Frames(10)};
+            if (inWithMattes && layer > 0 && i % 2 == 1)
+                clip.mEffects.push_back(TrackMatteEffect(track - 1));
             sequence->AddClip(track, clip);
         }
     }
     return sequence;
 }
 
+ClipID GetClipInTheMiddle(std::int64_t inClipCount)
+{
+    return static_cast<ClipID>(inClipCount / kTracks / 2);
+}
+
+void EditClip(const SequenceRef& inSequence, ClipID inClip)
+{
+    inSequence->EditClip(inClip, [](Clip& ioClip) { ioClip.mBackwards = !ioClip.mBackwards; });
+}
+
+/// After each edit of one clip the whole sequence is built anew and replaces the one before, which is freed. The tracks
+/// that mattes read are rebuilt as the sequence keeps them, as after the same edit in RebuildOneClip. The second
+/// argument is 1 for a sequence with mattes.
 void BuildCutlist(benchmark::State& ioState)
 {
-    const SequenceRef sequence = BuildSequence(ioState.range(0));
+    const SequenceRef sequence = BuildSequence(ioState.range(0), ioState.range(1) != 0);
+    Tavi::CutlistRef cutlist = sequence->GetCutlist({}, true);
     for ([[maybe_unused]] const auto pass : ioState)
     {
-        Tavi::CutlistRef cutlist;
+        EditClip(sequence, GetClipInTheMiddle(ioState.range(0)));
         Tavi::GetCutlistFactory()->CreateTrackGroupCutlist(Quor::VideoFormatRef(sequence), {}, cutlist);
-        ioState.PauseTiming();
-        cutlist.Reset();
-        ioState.ResumeTiming();
     }
 }
 
+/// Every segment that reads another track is rebuilt at each edit, wherever the edit is.
 void RebuildOneClip(benchmark::State& ioState)
 {
-    const SequenceRef sequence = BuildSequence(ioState.range(0));
-    const auto clipInTheMiddle = static_cast<ClipID>(ioState.range(0) / kTracks / 2);
+    const SequenceRef sequence = BuildSequence(ioState.range(0), ioState.range(1) != 0);
     sequence->GetCutlist({}, true);
     for ([[maybe_unused]] const auto pass : ioState)
     {
-        sequence->EditClip(clipInTheMiddle, [](Clip& ioClip) { ioClip.mBackwards = !ioClip.mBackwards; });
+        EditClip(sequence, GetClipInTheMiddle(ioState.range(0)));
         sequence->GetCutlist({}, true);
     }
 }
 
-BENCHMARK(BuildCutlist)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RebuildOneClip)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildCutlist)->Args({1'000, 0})->Args({10'000, 0})->Args({6'000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildOneClip)->Args({10'000, 0})->Args({6'000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace Bench

@@ -16,29 +16,39 @@ namespace
 
 using OLT::UnknownRef;
 
-CutlistRef BuildTrackGroupCutlist(const UnknownRef& inHost, const ImmutableString& inLabel, const TimeRange& inRange)
+CutlistRef BuildTrackGroupCutlist(const UnknownRef& inHost, const ImmutableString& inLabel,
+                                  Tavi::TimeRangeList inRanges = {kAllTime})
 {
     const Quor::TrackGroupRef group(inHost);
-    const TrackReading reading{GetWorkingFrameRate(group), group, inLabel, inRange};
+    const TrackReading reading{GetWorkingFrameRate(group), group, inLabel, std::move(inRanges)};
     return SweepTrackRecords(reading, CollectTrackGroupRecords(reading));
 }
 
-CutlistRef BuildTrackCutlist(const UnknownRef& inHost, const ImmutableString& inLabel, const TimeRange& inRange)
+CutlistRef BuildTrackCutlist(const UnknownRef& inHost, const ImmutableString& inLabel,
+                             Tavi::TimeRangeList inRanges = {kAllTime})
 {
     const Quor::TrackRef track(inHost);
-    const TrackReading reading{GetWorkingFrameRate(track), nullptr, inLabel, inRange};
+    const TrackReading reading{GetWorkingFrameRate(track), nullptr, inLabel, std::move(inRanges)};
     return SweepTrackRecords(reading, {CollectTrackRecords(reading, track)});
 }
 
+/// Splicing pays while the stale segments are at most this share of the old ones; past it the whole is built anew.
+constexpr double kMostSegmentsWorthSplicing = 0.5;
+
+/// The tracks are read once for all the stale ranges, and when those hold most of the sequence it is built whole: a
+/// rebuild never costs more than building anew.
 CutlistRef Rebuild(decltype(&BuildTrackCutlist) inBuild, const UnknownRef& inHost, const ImmutableString& inLabel,
                    const TimeRange& inEdited, const CutlistRef& inPrevious)
 {
     if (!inPrevious || inEdited.mStart == kTime_Min || inEdited.mEnd == kTime_Max)
-        return inBuild(inHost, inLabel, kAllTime);
-    std::vector<CutlistReplacement> replacements;
-    for (const TimeRange& range : ComputeRebuildRanges(inPrevious, inEdited))
-        replacements.push_back({range, inBuild(inHost, inLabel, range)});
-    return replacements.empty() ? inPrevious : SpliceCutlist(inPrevious, replacements);
+        return inBuild(inHost, inLabel, {kAllTime});
+    const Tavi::TimeRangeList ranges = ComputeRebuildRanges(inPrevious, inEdited);
+    if (ranges.empty())
+        return inPrevious;
+    const auto staleSegments = static_cast<double>(CountSegmentsInRanges(inPrevious, ranges));
+    if (staleSegments > kMostSegmentsWorthSplicing * inPrevious->GetSegmentCount())
+        return inBuild(inHost, inLabel, {kAllTime});
+    return SpliceCutlist(inPrevious, ranges, inBuild(inHost, inLabel, ranges));
 }
 
 CutlistRef BuildSingleNodeCutlist(const ImmutableString& inName, const NodeRef& inNode, const TimeRange& inRange,
@@ -87,7 +97,7 @@ public:
     Result CreateTrackGroupCutlist(const UnknownRef& inTrackGroup, const Label& inLabel,
                                    CutlistRef& outCutlist) override
     {
-        return HandOut(BuildTrackGroupCutlist(inTrackGroup, inLabel, kAllTime), outCutlist);
+        return HandOut(BuildTrackGroupCutlist(inTrackGroup, inLabel), outCutlist);
     }
 
     Result CreateTrackGroupCutlistForRanges(const UnknownRef& inTrackGroup, const Label& inLabel, TickTime inFrom,
@@ -99,7 +109,7 @@ public:
 
     Result CreateTrackCutlist(const UnknownRef& inTrack, const Label& inLabel, CutlistRef& outCutlist) override
     {
-        return HandOut(BuildTrackCutlist(inTrack, inLabel, kAllTime), outCutlist);
+        return HandOut(BuildTrackCutlist(inTrack, inLabel), outCutlist);
     }
 
     Result CreateTrackCutlistForRanges(const UnknownRef& inTrack, const Label& inLabel, TickTime inFrom, TickTime inTo,

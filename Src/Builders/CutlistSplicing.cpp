@@ -76,15 +76,24 @@ Tavi::TimeRangeList ComputeRebuildRanges(const CutlistRef& inPrevious, const Tim
     return JoinTouchingRanges(std::move(ranges));
 }
 
-CutlistRef SpliceCutlist(const CutlistRef& inBase, const std::vector<CutlistReplacement>& inReplacements)
+std::size_t CountSegmentsInRanges(const CutlistRef& inCutlist, const Tavi::TimeRangeList& inRanges)
+{
+    return std::ranges::count_if(GetSegments(inCutlist), [&](const CutlistSegment& inSegment) {
+        const auto range = std::ranges::upper_bound(inRanges, inSegment.mStart, {}, &TimeRange::mEnd);
+        return range != inRanges.end() && range->mStart < inSegment.mEnd;
+    });
+}
+
+CutlistRef SpliceCutlist(const CutlistRef& inBase, const Tavi::TimeRangeList& inRanges, const CutlistRef& inReplacement)
 {
     const MutableCutlistRef target = CreateMutableCutlist(inBase->GetName());
     const SegmentSource base(inBase);
+    const SegmentSource replacement(inReplacement);
     TickTime copiedUpTo = kTime_Min;
-    for (const auto& [range, cutlist] : inReplacements)
+    for (const TimeRange& range : inRanges)
     {
         base.CopySegmentsInRange({copiedUpTo, range.mStart}, target);
-        SegmentSource(cutlist).CopySegmentsInRange(range, target);
+        replacement.CopySegmentsInRange(range, target);
         copiedUpTo = range.mEnd;
     }
     base.CopySegmentsInRange({copiedUpTo, kTime_Max}, target);

@@ -54,14 +54,17 @@ CutlistRef SweepTrackRecords(const TrackReading& inReading, const std::vector<Tr
                              const std::function<NodeRef(const NodeRef&)>& inWrapRoot)
 {
     const MutableCutlistRef cutlist = CreateMutableCutlist(inReading.mLabel);
-    const TimeRange range = inReading.mRange.Intersect(kAllTime);
     RecordCursors cursors(inTracks);
-    for (TickTime start = range.mStart, end; start < range.mEnd; start = end)
+    for (const TimeRange& reading : inReading.mRanges)
     {
-        cursors.AdvanceTo(start);
-        end = std::min(cursors.GetNextEditBoundary(), range.mEnd);
-        if (const NodeTree tree = BuildNodeTree(inReading.mRate, cursors.GetActiveRecords()); tree.mRoot)
-            cutlist->AddSegment(start, end, start - tree.mBase, inWrapRoot ? inWrapRoot(tree.mRoot) : tree.mRoot);
+        const TimeRange range = reading.Intersect(kAllTime);
+        for (TickTime start = range.mStart, end; start < range.mEnd; start = end)
+        {
+            cursors.AdvanceTo(start);
+            end = std::min(cursors.GetNextEditBoundary(), range.mEnd);
+            if (const NodeTree tree = BuildNodeTree(inReading.mRate, cursors.GetActiveRecords()); tree.mRoot)
+                cutlist->AddSegment(start, end, start - tree.mBase, inWrapRoot ? inWrapRoot(tree.mRoot) : tree.mRoot);
+        }
     }
     cutlist->MakeImmutable();
     return cutlist;

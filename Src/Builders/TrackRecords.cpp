@@ -17,12 +17,14 @@ TimeRange GetSpan(const Quor::TransitionRef& inTransition)
     return OLT::Require<Quor::ITimeSpan>(inTransition)->GetRange();
 }
 
+/// An item is read when it reaches into a range or touches its end.
 bool IsItemInRange(const Quor::TrackItemRef& inItem, const TrackReading& inReading)
 {
     if (!inItem || !inItem->IsValid() || Quor::ClipItemRef(inItem)->IsDisabled())
         return false;
     const TimeRange span = AlignToFrames(GetEffectiveItemRange(inItem), inReading.mRate);
-    return inReading.mRange.mStart < span.mEnd && span.mStart <= inReading.mRange.mEnd;
+    const auto range = std::ranges::lower_bound(inReading.mRanges, span.mStart, {}, &TimeRange::mEnd);
+    return range != inReading.mRanges.end() && range->mStart < span.mEnd;
 }
 
 /// Reads the items of one track in order, pairing each transition with the clips on either side of it.

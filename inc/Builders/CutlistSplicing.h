@@ -9,15 +9,12 @@ namespace Korv
 /// track. In ascending order, with ranges that touch joined.
 Tavi::TimeRangeList ComputeRebuildRanges(const CutlistRef& inPrevious, const TimeRange& inEdited);
 
-/// A range of a cutlist and what takes its place.
-struct CutlistReplacement
-{
-    TimeRange mRange;
-    CutlistRef mCutlist;
-};
+/// How many of the cutlist's segments reach into the ranges, which are in ascending order and do not overlap.
+std::size_t CountSegmentsInRanges(const CutlistRef& inCutlist, const Tavi::TimeRangeList& inRanges);
 
-/// The replacements are in ascending order and do not overlap.
-CutlistRef SpliceCutlist(const CutlistRef& inBase, const std::vector<CutlistReplacement>& inReplacements);
+/// The replacement within the ranges, and the base elsewhere. The ranges are in ascending order and do not overlap.
+CutlistRef SpliceCutlist(const CutlistRef& inBase, const Tavi::TimeRangeList& inRanges,
+                         const CutlistRef& inReplacement);
 
 /// The overlay wherever it has a segment, and the base elsewhere. When one is null or empty, the other itself.
 CutlistRef OverlayCutlists(const CutlistRef& inOverlay, const CutlistRef& inBase);

@@ -42,7 +42,7 @@ NodeTree BuildNodeTree(FrameRate inRate, const ActiveRecords& inRecords);
 /// sequence it lies.
 TickTime FindBaseTime(const ActiveRecords& inRecords);
 
-/// A segment for every stretch of the reading's range. Each root passes through inWrapRoot, if given.
+/// A segment for every stretch of the reading's ranges. Each root passes through inWrapRoot, if given.
 CutlistRef SweepTrackRecords(const TrackReading& inReading, const std::vector<TrackRecordList>& inTracks,
                              const std::function<NodeRef(const NodeRef&)>& inWrapRoot = {});
 

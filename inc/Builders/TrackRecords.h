@@ -34,7 +34,7 @@ struct TrackReading
     FrameRate mRate;
     Quor::TrackGroupRef mTrackGroup; ///< Null for a track on its own.
     ImmutableString mLabel;
-    TimeRange mRange = kAllTime;
+    Tavi::TimeRangeList mRanges{kAllTime}; ///< Ascending and apart: what is built, and which items are read for it.
 };
 
 /// The rate of a track group or a track. Without one, a tick per frame: aligning then leaves times as they are.

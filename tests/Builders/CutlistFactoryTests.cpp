@@ -137,7 +137,7 @@ TEST_F(CutlistFactory, AnOverlaySplitsTheBaseWithoutMovingItsFrames)
     EXPECT_EQ(Play(7), "0 1 20 21 4 30 31");
     EXPECT_TRUE(OverlayCutlists(OneTrack({})->GetCutlist({}, true), base) == base);
 
-    mCutlist = SpliceCutlist(base, {{Range(1, 3), overlay}});
+    mCutlist = SpliceCutlist(base, {Range(1, 3)}, overlay);
     EXPECT_THAT(GetRanges(mCutlist), ElementsAre(Range(0, 1), Range(2, 3), Range(3, 6)));
 }
 
