@@ -3,6 +3,7 @@
 #include "Nodes/RenderableNodeClipImpl.h"
 #include "Nodes/RenderableNodeDisabledImpl.h"
 #include "Nodes/RenderableNodeMediaImpl.h"
+#include "Nodes/RenderableNodeMulticamImpl.h"
 #include "Nodes/RenderableNodeSolidColorImpl.h"
 #include "Nodes/RenderableNodeTransitionImpl.h"
 #include "Support/Reports.h"
@@ -80,6 +81,45 @@ TEST_F(FrameHashes, StandStillWhileThePictureDoes)
     const auto nested = ClipNodeOf({.mMedia = Host::Nest(inner), .mDuration = Frames(20)});
     EXPECT_EQ(FrameHashOf(nested, 1), FrameHashOf(nested, 6));
     EXPECT_NE(FrameHashOf(nested, 11), FrameHashOf(nested, 16));
+}
+
+TEST_F(FrameHashes, OfAMulticamMonitorChangeWithEveryTermOfTheirRecipe)
+{
+    // Cameras with nothing to show hash alike whatever is asked of them, so that only the monitor's own terms differ.
+    const auto monitor = [&](const MulticamSettings& inSettings, TickTime inSecondOffset = kTime_Zero) {
+        const auto node = CreateRenderableNodeMulticam(inSettings);
+        node->AddInput(kTime_Zero, nullptr);
+        node->AddInput(inSecondOffset, nullptr);
+        node->MakeImmutable();
+        return NodeRef(node);
+    };
+    const MulticamSettings settings{.mSelectedTrack = 1};
+    const Guid plain = FrameHashOf(monitor(settings), 2);
+
+    const std::pair<const char*, NodeRef> nodes[] = {
+        {"selected camera", monitor({.mSelectedTrack = 0})},
+        {"program view", monitor({.mSelectedTrack = 1, .mShowProgram = true})},
+        {"recording", monitor({.mSelectedTrack = 1, .mRecording = true})},
+        {"offset of a camera", monitor(settings, Frames(1))},
+    };
+    for (const auto& [term, node] : nodes)
+        EXPECT_NE(FrameHashOf(node, 2), plain) << term;
+
+    using Change = void (*)(CutlistRenderParams&);
+    const std::pair<const char*, Change> changes[] = {
+        {"width", [](CutlistRenderParams& ioParams) { ioParams.mWidth += 2; }},
+        {"height", [](CutlistRenderParams& ioParams) { ioParams.mHeight += 2; }},
+        {"aspect", [](CutlistRenderParams& ioParams) { ioParams.mPixelAspectRatio = {10, 11}; }},
+        {"format", [](CutlistRenderParams& ioParams) { ioParams.mPixelFormat = kPixelFormat_BGRA_4444_32f; }},
+        {"quality", [](CutlistRenderParams& ioParams) { ioParams.mRenderQuality = kRenderQuality_Max; }},
+        {"field layout", [](CutlistRenderParams& ioParams) { ioParams.mFieldType = kFieldType_UpperFirst; }},
+    };
+    for (const auto& [term, change] : changes)
+    {
+        CutlistRenderParams params = SmallParams();
+        change(params);
+        EXPECT_NE(FrameHashOf(monitor(settings), 2, params), plain) << term;
+    }
 }
 
 /// A render of a sequence of 16 by 12 square pixels.
