@@ -232,6 +232,50 @@ TEST_F(NodeProperties, OfAClipAndItsEffects)
     EXPECT_FALSE(OLT::Query<Korv::IRenderableNodePrefetchProvider>(node));
 }
 
+TEST(MatchNames, AreTheTextsThatHostsCompareWith)
+{
+    const std::pair<const OLT::ImmutableString&, std::string_view> names[] = {
+        {Korv::kMatchnameOpacity, "KQ.CRVN Opacity"},
+        {Korv::kMatchnameMotion, "KQ.CRVN Motion"},
+        {Korv::kMatchnameTimecode, "KQ.CRVN TSRY Timecode"},
+        {Korv::kMatchnameProcamp, "KQ.CRVN ProcAmp"},
+        {Korv::kMatchnameBalance, "Internal Balance"},
+        {Korv::kMatchnameVolumeMono, "Internal Volume Mono"},
+        {Korv::kMatchnameVolumeStereo, "Internal Volume Stereo"},
+        {Korv::kMatchnameVolume51, "Internal Volume 5.1"},
+        {Korv::kMatchnameVolumeAdaptive, "Internal Volume 16 Channel"},
+        {Korv::kMatchnameChannelVolumeStereo, "Internal Channel Volume Stereo"},
+        {Korv::kMatchnameChannelVolume51, "Internal Channel Volume 5.1"},
+        {Korv::kMatchnameChannelVolumeAdaptive, "Internal Channel Volume 16 Channel"},
+        {Korv::kMatchnameMuteMono, "Internal Mute Mono"},
+        {Korv::kMatchnameMuteStereo, "Internal Mute Stereo"},
+        {Korv::kMatchnameMute51, "Internal Mute 5.1"},
+        {Korv::kMatchnameMute16Channel, "Internal Mute 16 Channel"},
+        {Korv::kVelderMatchName, "TSRY.TimeWarp"},
+        {Korv::kMatchnameMulticamHilite, "KQ.CRVN Multicam Hilite"},
+        {Korv::kMatchnameCornerPin, "KQ.CRVN Corner Pin"},
+        {Korv::kMatchnameGarbageMatte, "KQ.CRVN Garbage Matte"},
+        {Korv::kMatchnameTransform, "KQ.CRVN Geometry"},
+        {Korv::kMatchnameAlphaAdjust, "KQ.CRVN Alpha Adjust"},
+        {Korv::kMatchnameKey_Chroma, "KQ.CRVN Legacy Key Chroma"},
+        {Korv::kMatchnameKey_RGBDifference, "KQ.CRVN Legacy Key RGBDifference"},
+        {Korv::kMatchnameKey_Luma, "KQ.CRVN Legacy Key Luma"},
+        {Korv::kMatchnameKey_RemoveMatte, "KQ.CRVN Legacy Key Remove Matte"},
+        {Korv::kMatchnameKey_ImageMatte, "KQ.CRVN Legacy Key Image Matte"},
+        {Korv::kMatchnameKey_DifferenceMatte, "KQ.CRVN Legacy Key Difference Matte"},
+        {Korv::kMatchnameKey_BlueScreen, "KQ.CRVN Legacy Key BlueScreen"},
+        {Korv::kMatchnameKey_GreenScreen, "KQ.CRVN Legacy Key GreenScreen"},
+        {Korv::kMatchnameKey_Multiply, "KQ.CRVN Legacy Key Multiply"},
+        {Korv::kMatchnameKey_Screen, "KQ.CRVN Legacy Key Screen"},
+        {Korv::kMatchnameKey_TrackMatte, "KQ.CRVN Legacy Key Track Matte"},
+        {Korv::kMatchnameKey_NonRed, "KQ.CRVN Legacy Key NonRed"},
+        {Korv::kMatchnameVideoLimiter, "KQ.CRVN Video Limiter"},
+    };
+    EXPECT_EQ(std::size(names), 35u);
+    for (const auto& [name, text] : names)
+        EXPECT_EQ(name.View(), text);
+}
+
 TEST_F(NodeProperties, OfATransition)
 {
     const Quor::TransitionParameters settings{.mStartPosition = {1, 0},
