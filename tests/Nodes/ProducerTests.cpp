@@ -283,11 +283,12 @@ TEST_F(Producers, AClipPrefetchesTheFramesThatItWillRead)
 
 TEST_F(Producers, ATransitionTakesFramesInPlaceOfItsInputs)
 {
-    const Host::Transition halfway{.mDuration = Frames(2), .mParameters = {.mStartPercent = 50}};
-    const TransitionNodeRef node(ClipNodeOf({.mMedia = NumberedMedia(), .mTransitionIn = halfway}));
+    // A quarter of the way, so that the outgoing red and the incoming blue cannot be taken for each other.
+    const Host::Transition quarterway{.mDuration = Frames(2), .mParameters = {.mStartPercent = 25}};
+    const TransitionNodeRef node(ClipNodeOf({.mMedia = NumberedMedia(), .mTransitionIn = quarterway}));
     const ProducerRef producer = CreateTransitionNodeProducer(
         node, MakeFrame(16, 12, kRed), MakeFrame(16, 12, kBlue, kPixelFormat_ARGB_4444_16u), {}, SmallParams());
-    EXPECT_TRUE(Shows(RenderProducer(producer).second, Color{128, 0, 128}));
+    EXPECT_TRUE(Shows(RenderProducer(producer).second, Color{191, 0, 64}));
     EXPECT_NE(producer->GetFrameHash({}, SmallParams()), producer->GetFrameHash({}, SmallParams()));
 }
 
