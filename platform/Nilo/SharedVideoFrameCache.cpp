@@ -16,8 +16,6 @@ using Tavi::VideoFrameRef;
 namespace
 {
 
-constexpr std::size_t kDefaultBudget = std::size_t{512} << 20;
-
 /// What a key costs beside its frame's pixels, so that many keys for one frame stay bounded too.
 constexpr std::size_t kBytesPerKey = 256;
 
@@ -139,7 +137,7 @@ private:
     std::unordered_map<Guid, std::size_t> mDependencies;
     std::unordered_map<const Tavi::IVideoFrame*, std::size_t> mKeyCounts; ///< A frame under several keys counts once.
     std::size_t mBytes = 0;
-    std::size_t mBudget = kDefaultBudget;
+    std::size_t mBudget = kDefaultCacheBudget;
 };
 
 Cache& TheCache()

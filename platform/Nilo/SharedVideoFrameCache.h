@@ -7,6 +7,7 @@ namespace Nilo
 
 inline constexpr std::uint32_t kCachePriority_Low = 0;
 inline constexpr std::uint32_t kCachePriority_Normal = 10;
+inline constexpr std::size_t kDefaultCacheBudget = std::size_t{512} << 20;
 
 /// The process-wide cache of frames, for any thread. Over its budget it lets go of the lower priority first, and
 /// within a priority of the least recently used.
@@ -26,7 +27,7 @@ public:
 
     static void SetNotificationFunction(NotificationFunction inFunction);
 
-    /// 512 MiB unless the host sets another.
+    /// kDefaultCacheBudget unless the host sets another.
     static void SetBudget(std::size_t inBytes);
 
     /// Lets go of every frame without a dependency.

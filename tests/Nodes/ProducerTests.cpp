@@ -109,7 +109,10 @@ TEST_F(FrameHashes, OfAMulticamMonitorChangeWithEveryTermOfTheirRecipe)
     const std::pair<const char*, Change> changes[] = {
         {"width", [](CutlistRenderParams& ioParams) { ioParams.mWidth += 2; }},
         {"height", [](CutlistRenderParams& ioParams) { ioParams.mHeight += 2; }},
-        {"aspect", [](CutlistRenderParams& ioParams) { ioParams.mPixelAspectRatio = {10, 11}; }},
+        {"aspect",
+         [](CutlistRenderParams& ioParams) {
+             ioParams.mPixelAspectRatio = {10, 11};
+         }},
         {"format", [](CutlistRenderParams& ioParams) { ioParams.mPixelFormat = kPixelFormat_BGRA_4444_32f; }},
         {"quality", [](CutlistRenderParams& ioParams) { ioParams.mRenderQuality = kRenderQuality_Max; }},
         {"field layout", [](CutlistRenderParams& ioParams) { ioParams.mFieldType = kFieldType_UpperFirst; }},

@@ -226,7 +226,11 @@ protected:
     static constexpr std::size_t kFrameBytes = 128 * 128 * 4;
 
     void SetUp() override { Cache::SetBudget(kFrameBytes * 7 / 2); }
-    void TearDown() override { Cache::Clear(); }
+    void TearDown() override
+    {
+        Cache::Clear();
+        Cache::SetBudget(kDefaultCacheBudget);
+    }
 
     static Guid Key(char inName) { return Guid(inName, 0, 0, {}); }
 
@@ -243,6 +247,26 @@ protected:
         return names;
     }
 };
+
+TEST_F(FrameCache, HoldsHalfAGibibyteUntilTheHostSetsAnother)
+{
+    // Two frames that fill the budget but for a few rows, which the third then overflows. Their pages are never
+    // touched, so they cost no memory.
+    constexpr std::int32_t kSide = 8192;
+    Cache::SetBudget(kDefaultCacheBudget);
+    const auto insert = [](char inName, std::int32_t inWidth, std::int32_t inHeight) {
+        VideoFrameRef frame;
+        ASSERT_EQ(Nilo::CreateVideoFrame(frame, kPixelFormat_BGRA_4444_8u, inWidth, inHeight, kPixelAspectRatio_Square,
+                                         Nilo::FrameFill::None),
+                  kResultOK);
+        Cache::InsertIntoCache(frame, Key(inName), kCachePriority_Normal);
+    };
+    insert('a', kSide, kSide - 1);
+    insert('b', kSide, kSide - 1);
+    EXPECT_EQ(Held(), "ab");
+    insert('c', 128, 128);
+    EXPECT_EQ(Held(), "bc");
+}
 
 TEST_F(FrameCache, LetsGoOfLowPriorityThenOfTheLeastRecentlyUsed)
 {
