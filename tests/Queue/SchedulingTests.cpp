@@ -203,7 +203,7 @@ TEST_F(Scheduling, FramesOfLowPriorityLeaveTheCacheFirst)
         render(frame, 810);
     EXPECT_TRUE(SharedVideoFrameCache::RetrieveFromCache(kept));
     EXPECT_FALSE(SharedVideoFrameCache::RetrieveFromCache(dropped));
-    SharedVideoFrameCache::SetBudget(kDefaultCacheBudget);
+    SharedVideoFrameCache::SetBudget(Nilo::kDefaultCacheBudget);
 }
 
 TEST_F(Scheduling, GivesUpOnAPrefetchAfterFifteenSecondsUnlessItAsksForMore)
