@@ -1,10 +1,13 @@
+#include "KorvFoundation/Executors.h"
 #include "Support/Reports.h"
 #include "qelcore/Executor.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <latch>
+#include <mutex>
 
 namespace qelcore::threads
 {
@@ -28,6 +31,47 @@ TEST(ThreadPool, RunsAsManyTasksAtOnceAsItHasThreads)
         pool->Post([&] { together.arrive_and_wait(), ++met; });
     pool->WaitForRunningTasks();
     EXPECT_EQ(met, 4);
+}
+
+/// How many of a batch of tasks, all held back together, the executor runs at once. A guard against waiting for ever
+/// ends the count when no further task has started for a long while.
+unsigned CountTasksRunAtOnce(const ExecutorPtr& inExecutor, unsigned inExpected)
+{
+    constexpr auto kGuard = std::chrono::seconds(30);
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned started = 0;
+    bool released = false;
+    for (unsigned i = 0; i <= inExpected; ++i)
+        inExecutor->Post([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+    unsigned atOnce = 0;
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, kGuard, [&] { return started >= inExpected; });
+        atOnce = started;
+        released = true;
+        changed.notify_all();
+    }
+    inExecutor->WaitForRunningTasks();
+    return atOnce;
+}
+
+TEST(SharedExecutors, HaveAThreadPerCoreForRenderingAndReadingVideoAndFewerForTheRest)
+{
+    const unsigned cores = GetCoreCount();
+    const std::tuple<const char*, const ExecutorPtr&, unsigned> executors[] = {
+        {"normal priority", Korv::sNormalPriorityRenderQueue, cores},
+        {"low priority", Korv::sLowPriorityRenderQueue, std::max(cores / 2, 1u)},
+        {"video prefetch", Korv::sVideoSourcePrefetcherQueue, cores},
+        {"still-image prefetch", Korv::sImageSourcePrefetcherQueue, std::max(cores / 4, 1u)},
+    };
+    for (const auto& [name, executor, expected] : executors)
+        EXPECT_EQ(CountTasksRunAtOnce(executor, expected), expected) << name;
 }
 
 TEST_P(Executors, RunTasksOneAfterAnotherAndGoOnAfterAnException)
