@@ -117,6 +117,22 @@ TEST(Request, KeyCoversThePictureButNotWhoAsks)
             << "change " << &change - kOtherPictures;
 }
 
+TEST(Request, RendersTheFirstFourFourFourFourFormatAskedForOrElseBGRAOf8Bits)
+{
+    const auto sequence = OLT::Create<StubSequence>();
+    const std::pair<PixelFormatList, PixelFormat> kCases[] = {
+        {{kPixelFormat_UYVY_422_8u_601}, kPixelFormat_BGRA_4444_8u},
+        {{kPixelFormat_YUYV_422_8u_709, kPixelFormat_UYVY_422_8u_709}, kPixelFormat_BGRA_4444_8u},
+        {{kPixelFormat_UYVY_422_8u_709, kPixelFormat_VUYA_4444_16u, kPixelFormat_BGRA_4444_32f},
+         kPixelFormat_VUYA_4444_16u},
+        {{kPixelFormat_ARGB_4444_16u, kPixelFormat_BGRA_4444_8u}, kPixelFormat_ARGB_4444_16u},
+    };
+    for (const auto& [formats, output] : kCases)
+        EXPECT_EQ(MakeRequest(sequence, [&](auto& s) { s.mRequestedFormats = formats; }).GetOutputPixelFormat(),
+                  output)
+            << testing::PrintToString(formats);
+}
+
 TEST(Request, CostsByAreaAndDepthUpToHalfTheBudget)
 {
     const auto sequence = OLT::Create<StubSequence>();
