@@ -35,11 +35,16 @@ enum HoldSetting : std::uint32_t
     kHold_Marker = 3 ///< At the marker named "0".
 };
 
+/// How a clip treats the fields of its medium. Whatever is chosen, an interlaced medium in a progressive sequence is
+/// always deinterlaced: each frame shows one field, rebuilt to the full height.
 enum FieldProcessing : std::uint32_t
 {
-    kFieldProcessing_None = 0,
+    kFieldProcessing_None = 0, ///< The fields are kept, in the sequence's order.
+    /// Two frames in a row become the two fields of one: the clip plays at twice its speed.
     kFieldProcessing_InterlaceConsecutive = 1,
+    /// An interlaced medium is deinterlaced in an interlaced sequence too.
     kFieldProcessing_AlwaysDeinterlace = 2,
+    /// Every frame is filtered vertically, so that thin lines do not flicker on an interlaced display.
     kFieldProcessing_RemoveFlicker = 3
 };
 

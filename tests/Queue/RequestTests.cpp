@@ -128,8 +128,7 @@ TEST(Request, RendersTheFirstFourFourFourFourFormatAskedForOrElseBGRAOf8Bits)
         {{kPixelFormat_ARGB_4444_16u, kPixelFormat_BGRA_4444_8u}, kPixelFormat_ARGB_4444_16u},
     };
     for (const auto& [formats, output] : kCases)
-        EXPECT_EQ(MakeRequest(sequence, [&](auto& s) { s.mRequestedFormats = formats; }).GetOutputPixelFormat(),
-                  output)
+        EXPECT_EQ(MakeRequest(sequence, [&](auto& s) { s.mRequestedFormats = formats; }).GetOutputPixelFormat(), output)
             << testing::PrintToString(formats);
 }
 
