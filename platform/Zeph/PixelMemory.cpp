@@ -4,6 +4,7 @@
 #include "qelcore/ProcessWide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -127,7 +128,31 @@ private:
     std::size_t mIdleBytes = 0;
 };
 
-std::uint8_t* Allocate(std::size_t inSize)
+/// Counted for every block, pooled or not.
+class Usage
+{
+public:
+    void Add(std::size_t inBytes)
+    {
+        const std::size_t now = mInUse += inBytes;
+        for (std::size_t peak = mPeak; now > peak && !mPeak.compare_exchange_weak(peak, now);)
+        {
+        }
+    }
+
+    void Remove(std::size_t inBytes) { mInUse -= inBytes; }
+    std::size_t GetInUse() const { return mInUse; }
+    std::size_t GetPeak() const { return mPeak; }
+    void ResetPeak() { mPeak = mInUse.load(); }
+
+private:
+    std::atomic<std::size_t> mInUse = 0;
+    std::atomic<std::size_t> mPeak = 0;
+};
+
+constinit Usage sUsage;
+
+std::uint8_t* AllocateUncounted(std::size_t inSize)
 {
     if (inSize < kSmallestPooledSize)
         return static_cast<std::uint8_t*>(::operator new(inSize, kAlignment));
@@ -136,8 +161,16 @@ std::uint8_t* Allocate(std::size_t inSize)
     return bytes;
 }
 
+std::uint8_t* Allocate(std::size_t inSize)
+{
+    std::uint8_t* const bytes = AllocateUncounted(inSize);
+    sUsage.Add(inSize);
+    return bytes;
+}
+
 void Free(std::uint8_t* inBytes, std::size_t inSize)
 {
+    sUsage.Remove(inSize);
     if (inSize < kSmallestPooledSize)
         return ::operator delete(inBytes, kAlignment);
     ASAN_POISON_MEMORY_REGION(inBytes, inSize);
@@ -156,6 +189,21 @@ PixelMemory::~PixelMemory()
 std::size_t PixelMemory::GetIdleBytes()
 {
     return qelcore::ProcessWide<Pool>().GetIdleBytes();
+}
+
+std::size_t PixelMemory::GetBytesInUse()
+{
+    return sUsage.GetInUse();
+}
+
+std::size_t PixelMemory::GetPeakBytesInUse()
+{
+    return sUsage.GetPeak();
+}
+
+void PixelMemory::ResetPeakBytesInUse()
+{
+    sUsage.ResetPeak();
 }
 
 } // namespace Zeph

@@ -26,6 +26,11 @@ public:
 
     static std::size_t GetIdleBytes();
 
+    /// The pixel memory that is given out now, and the most that was since the peak was last reset to it.
+    static std::size_t GetBytesInUse();
+    static std::size_t GetPeakBytesInUse();
+    static void ResetPeakBytesInUse();
+
 private:
     std::size_t mSize;
     std::uint8_t* mBytes;
