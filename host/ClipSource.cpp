@@ -62,11 +62,7 @@ public:
     }
     TickTime GetDuration() const override { return GetClipDuration(); }
 
-    TickTime GetClipDuration() const override
-    {
-        const TickTime length = mClip->mTimeRemap ? mClip->mTimeRemap->GetKeys().back().mTime : kTime_Zero;
-        return std::min(std::max(length, mMedia->GetDuration()) * (1 / GetSpeed()), kTime_Max);
-    }
+    TickTime GetClipDuration() const override { return std::min(GetPlayedLength() * (1 / GetSpeed()), kTime_Max); }
 
     MediaRef GetMediaSource() const override { return mMedia; }
 
@@ -95,11 +91,18 @@ public:
     }
 
 private:
+    /// The length of what the speed plays, before time remapping, in media time: exact, unlike the clip duration.
+    TickTime GetPlayedLength() const
+    {
+        const TickTime length = mClip->mTimeRemap ? mClip->mTimeRemap->GetKeys().back().mTime : kTime_Zero;
+        return std::max(length, mMedia->GetDuration());
+    }
+
+    /// Backwards is the mirror of forwards: from the last tick, as forwards runs from the first.
     TickTime ToMediaTime(TickTime inSinceInPoint) const
     {
         const TickTime played = (GetInPoint() + inSinceInPoint) * GetSpeed();
-        return mRemapping->TransformTime(IsBackwards() ? (GetClipDuration() * GetSpeed() - played).AddFrames(-1, mRate)
-                                                       : played);
+        return mRemapping->TransformTime(IsBackwards() ? GetPlayedLength() - kTime_OneTick - played : played);
     }
 
     const std::shared_ptr<const Clip> mClip;

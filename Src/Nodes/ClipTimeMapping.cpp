@@ -1,6 +1,7 @@
 #include "Nodes/ClipTimeMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korv
 {
@@ -33,9 +34,16 @@ std::optional<TickTime> FindHoldTime(Quor::HoldSetting inSetting, const Quor::Cl
     }
 }
 
+/// The clip duration is the length in clip time, rounded to a tick: times a speed above 1 it can miss the medium's
+/// end by a few ticks. When it stands for the medium's own length, that length is the exact one.
 TickTime GetMediaLength(const Quor::ClipSourceRef& inSource)
 {
-    return inSource->GetClipDuration() * inSource->GetSpeed();
+    const double speed = inSource->GetSpeed();
+    const TickTime length = inSource->GetClipDuration() * speed;
+    const Quor::MediaSourceRef media = inSource->GetMediaSource();
+    const TickTime mediaLength = media ? media->GetDuration() : length;
+    const TickTime roundingError = kTime_OneTick * static_cast<std::int64_t>(std::ceil(speed));
+    return mediaLength - roundingError <= length && length <= mediaLength + roundingError ? mediaLength : length;
 }
 
 } // namespace
@@ -45,20 +53,17 @@ OLT::InterfaceRef<Quor::MultiTimeTransform> CreateMultiTimeTransform()
     return OLT::Create<Quor::MultiTimeTransform>();
 }
 
-Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSource, const Quor::MediaItemRef& inItem)
+Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSource)
 {
-    const TickTime length = GetMediaLength(inSource);
-    TickTime start;
-    double speed = inSource->GetSpeed();
-    if (inSource->IsBackwards())
-    {
-        const FrameRate sampleRate = inSource->GetFrameRate() * (IsInterlaced(inItem->GetFieldType()) ? 2 : 1);
-        start = length.AddFrames(-1, sampleRate);
-        speed = -speed;
-    }
+    // Backwards, the medium runs from its last tick: the mirror of forward play, where a frame starts at its first
+    // tick. Any other start, a frame or a field before the end, shows the end for less time than forward play does.
+    const TickTime last = GetMediaLength(inSource) - kTime_OneTick;
+    const double speed = inSource->GetSpeed();
+    const bool isBackwards = inSource->IsBackwards();
 
     const auto transform = CreateMultiTimeTransform();
-    transform->AddTimeTransform(Tavi::CreateTimeTransform(start, speed, kTime_Zero, length - kTime_OneTick));
+    transform->AddTimeTransform(
+        Tavi::CreateTimeTransform(isBackwards ? last : kTime_Zero, isBackwards ? -speed : speed, kTime_Zero, last));
     if (const auto remapping = inSource->GetTimeRemapping(); !remapping->IsTimeRemappingOff())
         transform->AddTimeTransform(remapping->GetTimeRemapTransform());
     return transform;

@@ -47,7 +47,7 @@ void RenderableNodeClipImpl::Initialize(const Quor::TrackItemRef& inItem, const 
     mHold = ReadClipFrameHold(mediaItem);
     mSpeed = source->GetSpeed();
     mClipDuration = source->GetClipDuration();
-    mTimeTransform = BuildClipTimeTransform(source, mediaItem);
+    mTimeTransform = BuildClipTimeTransform(source);
     mChangesTime = mSpeed != 1.0 || source->IsBackwards() || !source->GetTimeRemapping()->IsTimeRemappingOff();
 
     const NodeRef media = CreateRenderableNodeMediaForClip(clip, inPlacement.mLabel);

@@ -39,7 +39,11 @@ void RenderableNodeMediaImpl::AddScaleAndTimeStages()
     if (mSetup->mIsStill)
         return;
     if (mFrameBlend)
-        AddStage(TimeBlendSource(mSetup->mSource, mTimeTransform, mTiming.mSpeed), "TimeBlend", mTiming.mSpeed);
+    {
+        // Negative backwards, so that the blend knows which way the medium passes.
+        const double speed = mClipBackwards ? -mTiming.mSpeed : mTiming.mSpeed;
+        AddStage(TimeBlendSource(mSetup->mSource, mTimeTransform, speed), "TimeBlend", speed);
+    }
     else
         AddStage(TimeMixSource(mSetup->mSource), "TimeMix");
 }

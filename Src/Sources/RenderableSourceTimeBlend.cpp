@@ -40,10 +40,10 @@ struct BlendPlan
     }
 };
 
-WeightedSampleList GetSamplesDuring(TickTime inStart, TickTime inDuration, FrameRate inSampleRate, Field inField)
+WeightedSampleList GetSamplesDuring(const TimeRange& inSpan, FrameRate inSampleRate, Field inField)
 {
     WeightedSampleList samples;
-    Tavi::GetWeightedSamplesForRange({inStart, inStart + inDuration}, inSampleRate, inField, samples);
+    Tavi::GetWeightedSamplesForRange(inSpan, inSampleRate, inField, samples);
     Tavi::NormalizeSampleWeights(samples);
     return samples;
 }
@@ -116,14 +116,34 @@ private:
         const Tavi::MediaDurations durations =
             Tavi::CalculateDurationsInMediaTime(rate, inParams.mFrameRate, inTime, mClipSpeed);
         if (durations.mUpper > durations.mSample || durations.mLower > durations.mSample)
-            return BlendPlan{true, GetSamplesDuring(inTime.mUpper, durations.mUpper, rate, kField_Upper),
-                             GetSamplesDuring(inTime.mLower, durations.mLower, rate, kField_Lower)};
+            return BlendPlan{true, GetSamplesDuring(GetSpan(inTime.mUpper, durations.mUpper), rate, kField_Upper),
+                             GetSamplesDuring(GetSpan(inTime.mLower, durations.mLower), rate, kField_Lower)};
 
         const bool isInStep = durations.mUpper == durations.mSample && durations.mLower == durations.mSample;
         if (isInStep && StartsInputFrame(inTime.Earlier()))
             return std::nullopt;
-        return BlendPlan{false, GetSamplesAround(inTime.mUpper, rate, kField_Upper),
-                         GetSamplesAround(inTime.mLower, rate, kField_Lower)};
+        return BlendPlan{false, GetSamplesAround(GetSampledTime(inTime.mUpper, rate), rate, kField_Upper),
+                         GetSamplesAround(GetSampledTime(inTime.mLower, rate), rate, kField_Lower)};
+    }
+
+    /// Backwards the times are those of forward play mirrored at the medium's last tick, where a backward field
+    /// starts. So the field that starts at t has the media after t forwards, and the media up to t's tick backwards.
+    bool IsBackwards() const { return mClipSpeed < 0; }
+
+    TimeRange GetSpan(TickTime inStart, TickTime inDuration) const
+    {
+        if (IsBackwards())
+            return {inStart + kTime_OneTick - inDuration, inStart + kTime_OneTick};
+        return {inStart, inStart + inDuration};
+    }
+
+    /// Slow motion dissolves from each sample to the next as from its start to the next one's. Backwards, a sample
+    /// begins at its last tick.
+    TickTime GetSampledTime(TickTime inTime, FrameRate inSampleRate) const
+    {
+        if (IsBackwards() && inSampleRate.HasFrames())
+            return inTime + kTime_OneTick - TickTime(1, inSampleRate);
+        return inTime;
     }
 
     bool StartsInputFrame(TickTime inTime) const

@@ -11,7 +11,7 @@ namespace Korv
 OLT::InterfaceRef<Quor::MultiTimeTransform> CreateMultiTimeTransform();
 
 /// Speed and reverse, then time remapping.
-Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSource, const Quor::MediaItemRef& inItem);
+Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSource);
 
 ClipFrameHold ReadClipFrameHold(const Quor::MediaItemRef& inItem);
 

@@ -78,7 +78,8 @@ KORV_API RenderableSourceRef InterlaceConsecutiveFramesFromSource(const Renderab
 /// Takes each field from the input frame that holds its time.
 KORV_API RenderableSourceRef TimeMixSource(const RenderableSourceRef& inSource);
 
-/// Mixes the input samples that each field covers at the given speed.
+/// Mixes the input samples that each field covers at the given speed. A negative speed plays backwards: the times are
+/// then those of forward play mirrored at the medium's last tick, and a field covers the samples before its time.
 KORV_API RenderableSourceRef TimeBlendSource(const RenderableSourceRef& inSource,
                                              const Tavi::TimeTransformRef& inTimeTransform, const double& inSpeed);
 

@@ -52,13 +52,17 @@ TEST_F(ClipFields, EachShowsTheSampleAtItsTimeAtAnySpeedInEitherDirection)
                                  << stored << " of kind " << kind << " into " << output << " at " << speed);
                     const auto sequence =
                         Play({.mMedia = media, .mSpeed = std::abs(speed), .mBackwards = speed < 0}, output);
-                    const TickTime start = speed < 0 ? Frames(kMediaFrames).AddFrames(-1, samples) : kTime_Zero;
+                    // Backwards is the mirror of forwards: the samples counted from the medium's other end.
+                    const auto expected = [&](TickTime inTime) {
+                        const std::int32_t forward = (inTime * std::abs(speed)).ToFrame32(samples);
+                        return speed < 0 ? Frames(kMediaFrames).ToFrame32(samples) - 1 - forward : forward;
+                    };
                     for (std::int64_t number = 0; number < 4; ++number)
                     {
                         const FrameTime time = ParamsFor(sequence, number).mFrameTime;
                         const VideoFrameRef frame = RenderAt(sequence, number);
-                        ASSERT_EQ(ReadNumber(frame, kField_Upper), (start + time.mUpper * speed).ToFrame32(samples));
-                        ASSERT_EQ(ReadNumber(frame, kField_Lower), (start + time.mLower * speed).ToFrame32(samples));
+                        ASSERT_EQ(ReadNumber(frame, kField_Upper), expected(time.mUpper));
+                        ASSERT_EQ(ReadNumber(frame, kField_Lower), expected(time.mLower));
                     }
                 }
             ++kind;

@@ -32,14 +32,14 @@ TEST(TimeBlend, EachFieldMixesTheSamplesThatItCoversOrLiesBetween)
         {kUpperFirst, 0.5, At(2, 2.25), 4, 4.5},
         {kUpperFirst, 0.5, At(2.5, 2.75), 5, 5.5},
         {kLowerFirst, 0.5, At(2.5, 2.75), 5, 5.5},
-        {kUpperFirst, -0.5, At(2.75, 2.5), 5.5, 5},
+        {kUpperFirst, -0.5, At(2.75, 2.5), 4.5, 4}, // backwards, each field's time is its last tick
         {kUpperFirst, 0.25, At(2.75, 2.75), 5.5, 5.5},
         {kUpperFirst, 1, At(2.5, 3), 5, 6},
         {kLowerFirst, 1, At(3, 2.5), 6, 5},
         {kUpperFirst, 1, At(2, 2), 4.5, 4.5},
         {kUpperFirst, 2, At(2, 3), 4.5, 6.5},
         {kLowerFirst, 2, At(2, 3), 4.5, 6.5},
-        {kLowerFirst, -3, At(3.5, 2), 8, 5},
+        {kLowerFirst, -3, At(3.5, 2), 5, 2}, // backwards, the fields that pass down to the time's next one
     };
     const CutlistRenderParams renders[] = {MakeParams(), MakeParams(16, 12, kRenderQuality_Max), MakeParams(10, 8),
                                            MakeParams(20, 15)};

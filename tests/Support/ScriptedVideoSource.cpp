@@ -164,7 +164,11 @@ bool ScriptedVideoSource::ContinueWaitingForAsyncRead(const Quor::SourceFrameReq
 
 std::int64_t ScriptedVideoSource::GetFrameNumber(TickTime inTime) const
 {
-    return mScript.mIsStill ? 0 : std::max<std::int64_t>(inTime.ToFrame64(mScript.mFrameRate), 0);
+    if (mScript.mIsStill)
+        return 0;
+    const std::int64_t number = std::max<std::int64_t>(inTime.ToFrame64(mScript.mFrameRate), 0);
+    const std::int64_t last = (mScript.mDuration - kTime_OneTick).ToFrame64(mScript.mFrameRate);
+    return mScript.mHoldsLastFrame ? std::min(number, std::max<std::int64_t>(last, 0)) : number;
 }
 
 Result ScriptedVideoSource::BeginRead(std::int64_t inFrame)

@@ -35,6 +35,7 @@ struct SourceScript
     TickTime mDuration = kTime_OneSecond * 10;
     bool mIsStill = false;
     bool mIsContinuous = false;
+    bool mHoldsLastFrame = false; ///< Then a time past its duration reads its last frame, as the back end's readers do.
     bool mRequiresDeinterlace = false;
     bool mAcceptsStreamData = true;
     bool mPassesThrough = false;

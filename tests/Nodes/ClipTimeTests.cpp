@@ -1,0 +1,143 @@
+#include "Support/Editing.h"
+
+#include <cmath>
+#include <random>
+
+namespace Testing
+{
+namespace
+{
+
+using ClipTime = LibraryTest;
+
+constexpr FrameRate kNTSCRate = FrameRate::PerSecond(30000, 1001);
+
+/// The numbers of each field in the order of time, frame after frame.
+std::vector<double> PlayFields(const Host::SequenceRef& inSequence, std::int64_t inFrameCount)
+{
+    const bool isInterlaced = IsInterlaced(inSequence->GetFieldType());
+    const Field first = inSequence->GetFieldType() == kFieldType_LowerFirst ? kField_Lower : kField_Upper;
+    std::vector<double> numbers;
+    for (std::int64_t frame = 0; frame < inFrameCount; ++frame)
+    {
+        const Tavi::VideoFrameRef picture = RenderAt(inSequence, frame);
+        numbers.push_back(ReadNumber(picture, isInterlaced ? first : kField_Both));
+        if (isInterlaced)
+            numbers.push_back(ReadNumber(picture, first == kField_Upper ? kField_Lower : kField_Upper));
+    }
+    return numbers;
+}
+
+std::string Join(const std::vector<double>& inNumbers)
+{
+    std::ostringstream text;
+    for (std::size_t i = 0; i < inNumbers.size(); ++i)
+        text << (i > 0 ? " " : "") << inNumbers[i];
+    return text.str();
+}
+
+/// What a clip that plays the whole of its medium at that speed shows, in either direction.
+struct Plays
+{
+    std::vector<double> mForward;
+    std::vector<double> mBackward;
+};
+
+/// The clip lasts the whole frames of the sequence that its medium's length at that speed begins.
+Plays PlayBothWays(Host::Clip inClip, std::int64_t inMediaFrames, FrameRate inMediaRate,
+                   const Host::VideoFormat& inSequence = kSmallFormat)
+{
+    const TickTime played = TickTime(inMediaFrames, inMediaRate) * (1 / inClip.mSpeed);
+    const std::int64_t outputFrames = (played - kTime_OneTick).ToFrame64(inSequence.mFrameRate) + 1;
+    inClip.mMedia = NumberedMedia(
+        {.mFrameRate = inMediaRate, .mDuration = TickTime(inMediaFrames, inMediaRate), .mHoldsLastFrame = true});
+    inClip.mDuration = inSequence.Frames(outputFrames);
+    Plays plays;
+    plays.mForward = PlayFields(Stack({inClip}, inSequence), outputFrames);
+    inClip.mBackwards = true;
+    plays.mBackward = PlayFields(Stack({inClip}, inSequence), outputFrames);
+    return plays;
+}
+
+/// The medium's frames counted from its other end.
+std::vector<double> Mirror(std::vector<double> inNumbers, std::int64_t inMediaFrames)
+{
+    for (double& number : inNumbers)
+        number = static_cast<double>(inMediaFrames - 1) - number;
+    return inNumbers;
+}
+
+TEST_F(ClipTime, ReversePlayIsForwardPlayMirrored)
+{
+    EXPECT_EQ(Join(PlayBothWays({.mSpeed = 0.5}, 10, kFrameRate_Video25).mBackward),
+              "9 9 8 8 7 7 6 6 5 5 4 4 3 3 2 2 1 1 0 0");
+    EXPECT_EQ(Join(PlayBothWays({.mSpeed = 1.37}, 10, kFrameRate_Video25).mForward), "0 1 2 4 5 6 8 9");
+    EXPECT_EQ(Join(PlayBothWays({.mSpeed = 1.37}, 10, kFrameRate_Video25).mBackward), "9 8 7 5 4 3 1 0");
+
+    // A blend mixes the frames that pass during the output frame, which backwards lie before its time.
+    EXPECT_EQ(Join(PlayBothWays({.mSpeed = 2, .mFrameBlend = true}, 10, kFrameRate_Video25).mBackward),
+              "8.5 6.5 4.5 2.5 0.5");
+
+    // Speeds at which the clip duration, rounded to a tick, times the speed misses the medium's end.
+    for (const double speed : {1.37, 2.07, 1.13, 3.31, 0.5, 0.77})
+        for (const FrameRate media : {kFrameRate_Video25, kNTSCRate})
+        {
+            SCOPED_TRACE(testing::Message() << speed << " at " << media.GetFramesPerSecond());
+            const Plays plays = PlayBothWays({.mSpeed = speed}, 10, media);
+            EXPECT_EQ(plays.mBackward.front(), 9);
+            EXPECT_EQ(Join(plays.mBackward), Join(Mirror(plays.mForward, 10)));
+        }
+}
+
+TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
+{
+    std::mt19937 random(20261229);
+    std::uniform_int_distribution<int> percent(10, 400);
+    std::uniform_int_distribution<std::int64_t> length(6, 16);
+    constexpr Host::VideoFormat kInterlaced{.mWidth = 16, .mHeight = 12, .mFieldType = kFieldType_UpperFirst};
+    for (int run = 0; run < 24; ++run)
+    {
+        const double speed = percent(random) / 100.0;
+        const std::int64_t frames = length(random);
+        const FrameRate media = run % 3 == 0 ? kNTSCRate : kFrameRate_Video25;
+        const Host::VideoFormat& sequence = run % 2 == 0 ? kSmallFormat : kInterlaced;
+        const bool blends = run % 4 >= 2;
+        SCOPED_TRACE(testing::Message() << frames << " frames at " << media.GetFramesPerSecond() << ", " << speed
+                                        << (blends ? ", blended" : "") << " into " << sequence.mFieldType);
+
+        const Plays plays = PlayBothWays({.mSpeed = speed, .mFrameBlend = blends}, frames, media, sequence);
+        const std::vector<double>& forward = plays.mForward;
+
+        // A field spans its share of the sequence's frame, which at this speed passes over this many media frames.
+        const double fieldsPerFrame = IsInterlaced(sequence.mFieldType) ? 2 : 1;
+        const double span =
+            speed * media.GetFramesPerSecond() / (kFrameRate_Video25.GetFramesPerSecond() * fieldsPerFrame);
+        for (std::size_t field = 0; field < forward.size(); ++field)
+        {
+            // Past its end a medium shows its last frame. A blend mixes what passes, or in slow motion the two
+            // frames around the time.
+            const double last = static_cast<double>(frames - 1);
+            const double passed = static_cast<double>(field) * span;
+            const double lowest = std::min(std::floor(passed), last);
+            const double highest = blends ? std::min(std::max(std::ceil(passed + span) - 1, lowest + 1), last) : lowest;
+            EXPECT_GE(forward[field], lowest) << "field " << field;
+            EXPECT_LE(forward[field], highest) << "field " << field;
+            if (field > 0)
+            {
+                EXPECT_GE(forward[field], forward[field - 1]) << "field " << field;
+            }
+        }
+        if (!blends)
+        {
+            EXPECT_EQ(forward.front(), 0);
+        }
+
+        const std::vector<double> mirrored = Mirror(forward, frames);
+        ASSERT_EQ(plays.mBackward.size(), mirrored.size());
+        for (std::size_t field = 0; field < mirrored.size(); ++field)
+            EXPECT_NEAR(plays.mBackward[field], mirrored[field], blends ? 0.25 : 0) << "field " << field;
+    }
+}
+
+} // namespace
+} // namespace Testing
