@@ -46,6 +46,16 @@ TickTime GetMediaLength(const Quor::ClipSourceRef& inSource)
     return mediaLength - roundingError <= length && length <= mediaLength + roundingError ? mediaLength : length;
 }
 
+/// Where a hold may be, in media time. The medium's end is the start of a frame that it does not have.
+TickTime GetLastFrameStart(const Quor::ClipSourceRef& inSource)
+{
+    const Quor::MediaSourceRef media = inSource->GetMediaSource();
+    const TickTime last =
+        std::max((media ? media->GetDuration() : GetMediaLength(inSource)) - kTime_OneTick, kTime_Zero);
+    const auto format = OLT::Query<Quor::ISequenceVideoFormat>(media);
+    return format && format->GetFrameRate().HasFrames() ? last.AlignToFrame(format->GetFrameRate()) : last;
+}
+
 } // namespace
 
 OLT::InterfaceRef<Quor::MultiTimeTransform> CreateMultiTimeTransform()
@@ -75,9 +85,8 @@ ClipFrameHold ReadClipFrameHold(const Quor::MediaItemRef& inItem)
     const auto time = FindHoldTime(inItem->GetHoldSetting(), source);
     if (!time)
         return {};
-    // The hold is a media time. The duration is in clip time, and of a fast clip shorter than its media.
-    const TickTime end = std::max(source->GetDuration(), GetMediaLength(source));
-    return {std::min(std::max(*time, kTime_Zero), end), inItem->GetHoldFilters(), inItem->GetHoldDeinterlace()};
+    return {std::clamp(*time, kTime_Zero, GetLastFrameStart(source)), inItem->GetHoldFilters(),
+            inItem->GetHoldDeinterlace()};
 }
 
 Quor::TransitionRef GetTransitionIfPresent(const OLT::UnknownRef& inItem)

@@ -89,6 +89,35 @@ TEST_F(ClipTime, ReversePlayIsForwardPlayMirrored)
         }
 }
 
+TEST_F(ClipTime, AHoldShowsAFrameOfTheMedium)
+{
+    // The reader draws whatever number it is asked for, also past its ten frames.
+    const Host::MediaRef media = NumberedMedia({.mDuration = Frames(10)});
+    const struct
+    {
+        const char* mName;
+        Host::Clip mClip;
+        const char* mShown;
+    } cases[] = {
+        {"at a marker past the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(12)}}}, "9 9"},
+        {"at a marker at the medium's end", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(10)}}}, "9 9"},
+        {"at a marker in the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(7)}}}, "7 7"},
+        {"slow, at a marker past the medium",
+         {.mSpeed = 0.5, .mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(30)}}},
+         "9 9"},
+        {"fast, at the out point", {.mSpeed = 4, .mHold = Quor::kHold_OutPoint}, "4 4"},
+        {"backwards, at the out point",
+         {.mInPoint = Frames(7), .mBackwards = true, .mHold = Quor::kHold_OutPoint},
+         "1 1"},
+    };
+    for (auto [name, clip, shown] : cases)
+    {
+        clip.mMedia = media;
+        clip.mDuration = Frames(2);
+        EXPECT_EQ(PlayNumbers(Stack({clip}), 2), shown) << name;
+    }
+}
+
 TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
 {
     std::mt19937 random(20261229);
