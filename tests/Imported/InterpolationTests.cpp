@@ -133,6 +133,16 @@ TEST_F(Interpolation, AtAnotherSpeedEachFieldShowsTheNearestSample)
             }
 }
 
+TEST_F(Interpolation, EachFieldShowsASampleOfTheUsableRangeAtAnySpeed)
+{
+    UseMedium({.mFieldType = kU});
+    mRequest.mFieldType = kU;
+    mState.rangeStart = At(5);
+    EXPECT_EQ(Numbers(98, 10), "196/199") << "the second field's time lies past the range";
+    EXPECT_EQ(Numbers(6, -10), "12/10") << "and before it";
+    EXPECT_THAT(mMedium->mSource->GetReads(), testing::Each(testing::AllOf(testing::Ge(5), testing::Lt(100))));
+}
+
 TEST_F(Interpolation, AsksForSingleFieldsOnlyInsideTheRangeAndRendersEachOnce)
 {
     UseMedium({.mFieldType = kU});
