@@ -3,11 +3,32 @@
 #include "OLT/WeakReference.h"
 #include "Tavi/CutlistFactory.h"
 #include "qelcore/Text.h"
+#include "qelmediatypes/Pulldown.h"
+
+#include <stdexcept>
 
 namespace Host
 {
 namespace
 {
+
+/// Where a file ends depends on the phase: it may end on a film frame whose other field is missing.
+std::int64_t CountWholeFilmFrames(std::int64_t inVideoFrames, FrameRate inVideoRate, PulldownCadence inCadence)
+{
+    const FrameRate filmRate = qelmediatypes::GetPulldownFilmRate(inVideoRate);
+    const TickTime end(inVideoFrames, inVideoRate);
+    const auto isWhole = [&](std::int64_t inFilmFrame) {
+        bool isSplit = false;
+        return qelmediatypes::MapPulldownFrameTo2997Frame(TickTime(inFilmFrame, filmRate), inVideoRate, inCadence,
+                                                          isSplit) < end;
+    };
+    std::int64_t count = end.ToFrame64(filmRate);
+    while (count > 0 && !isWhole(count - 1))
+        --count;
+    while (isWhole(count))
+        ++count;
+    return count;
+}
 
 /// A medium with its one stream: all the roles that the library asks for, in one object.
 class FileMedia final : public OLT::WeakComponent<FileMedia, Formatted, Quor::IMediaSource, Quor::IFileMediaSource,
@@ -24,7 +45,7 @@ public:
     static FrameRate GetNativeRate(const Quor::VideoSourceRef& inSource, const MediaSettings& inSettings)
     {
         const bool isFilm = inSettings.mRemovePulldown && inSource->HasPulldown();
-        return isFilm ? inSource->GetFrameRate() * 4 / 5 : inSource->GetFrameRate();
+        return isFilm ? qelmediatypes::GetPulldownFilmRate(inSource->GetFrameRate()) : inSource->GetFrameRate();
     }
 
     Rect GetBounds() const override { return Formatted::GetBounds(); }
@@ -41,7 +62,7 @@ public:
         if (mSettings.mContentRange)
             return mSettings.mContentRange->Duration();
         const TickTime stored = mSource && !IsStill() ? GetStreamSource()->GetDuration() : kTime_Max;
-        return stored < kTime_Max ? GetFormat().Frames(stored.ToFrame64(GetNativeFrameRate())) : kTime_Max;
+        return stored < kTime_Max ? GetFormat().Frames(CountFrames(stored)) : kTime_Max;
     }
 
     std::optional<TimeRange> GetContentRange() const override { return mSettings.mContentRange; }
@@ -96,6 +117,15 @@ public:
     }
 
 private:
+    /// Without pulldown, the frames that begin in it. With it, the film frames that have both their fields in it.
+    std::int64_t CountFrames(TickTime inStored) const
+    {
+        if (!HasPulldown())
+            return inStored.ToFrame64(GetNativeFrameRate());
+        return CountWholeFilmFrames(inStored.ToFrame64(mSource->GetFrameRate()), mSource->GetFrameRate(),
+                                    mSource->GetPulldownCadence());
+    }
+
     const Quor::OnlineState mState;
     const Quor::VideoSourceRef mSource;
     const MediaSettings mSettings;
@@ -105,6 +135,11 @@ private:
 
 MediaRef CreateMedia(const Quor::VideoSourceRef& inSource, const MediaSettings& inSettings)
 {
+    const PulldownCadence cadence = inSource->GetPulldownCadence();
+    if (inSettings.mPulldownCadence && *inSettings.mPulldownCadence != cadence)
+        throw std::invalid_argument("the reader says another phase of pulldown than the settings");
+    if (inSettings.mRemovePulldown && !inSource->HasPulldown())
+        throw std::invalid_argument("pulldown cannot be removed without its cadence: the reader does not say it");
     const Rect bounds = inSource->GetBounds();
     const VideoFormat format{static_cast<std::uint32_t>(bounds.Width()), static_cast<std::uint32_t>(bounds.Height()),
                              inSettings.mFrameRate.value_or(FileMedia::GetNativeRate(inSource, inSettings)),

@@ -17,7 +17,10 @@ struct MediaSettings
     std::optional<FieldType> mFieldType{};
     std::optional<PixelAspectRatio> mPixelAspectRatio{};
     std::optional<TimeRange> mContentRange{};
-    bool mRemovePulldown = false;
+    bool mRemovePulldown = false; ///< Only for a reader that knows the phase of its 3:2 pulldown.
+
+    /// The phase, where the reader cannot tell it: a .y4m header has no word for it. A reader that tells it keeps it.
+    std::optional<PulldownCadence> mPulldownCadence{};
     bool mIgnoreAlpha = false;
     bool mInvertAlpha = false;
     OLT::MatteColor mMatteColor{};
@@ -29,7 +32,7 @@ struct MediaSettings
     bool mIsImportPending = false;
 };
 
-/// The source must also answer Tavi::ISource.
+/// The source must also answer Tavi::ISource. Settings that contradict the source throw std::invalid_argument.
 MediaRef CreateMedia(const Quor::VideoSourceRef& inSource, const MediaSettings& inSettings = {});
 
 /// A medium that is offline or pending, and shows as such for any length of time.

@@ -129,9 +129,12 @@ public:
             throw Malformed("it has no frames");
     }
 
-    FrameSet GetFrames() const
+    FrameSet GetFrames(PulldownCadence inCadence) const
     {
-        return {.mFormat = mLayout.mFormat, .mFrameCount = std::ssize(mPositions), .mPixelFormat = kPixelFormat_Any};
+        return {.mFormat = mLayout.mFormat,
+                .mFrameCount = std::ssize(mPositions),
+                .mCadence = inCadence,
+                .mPixelFormat = kPixelFormat_Any};
     }
 
     Result ReadFrame(std::int64_t inFrame, PixelFormat inFormat, Tavi::VideoFrameRef& outFrame) const
@@ -206,7 +209,12 @@ MediaRef OpenY4M(const std::string& inPath, const MediaSettings& inSettings, con
     try
     {
         const auto file = std::make_shared<const Y4MFile>(inPath);
-        return CreateMedia(CreateFrameSource(file->GetFrames(), std::bind_front(&Y4MFile::ReadFrame, file)), settings);
+        const FrameSet frames = file->GetFrames(settings.mPulldownCadence.value_or(kPulldownCadence_None));
+        return CreateMedia(CreateFrameSource(frames, std::bind_front(&Y4MFile::ReadFrame, file)), settings);
+    }
+    catch (const std::invalid_argument& refused)
+    {
+        throw std::invalid_argument(inPath + ": " + refused.what());
     }
     catch (const Malformed& malformed)
     {

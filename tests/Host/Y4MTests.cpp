@@ -1,10 +1,12 @@
 #include "Korv/RenderResult.h"
 #include "Support/Editing.h"
+#include "Support/Telecine.h"
 #include "host/Y4M.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -35,6 +37,19 @@ protected:
         Tavi::VideoFrameRef frame;
         Read(inMedia, inFrame, frame);
         return frame;
+    }
+
+    /// The film frames whose two fields the video holds, by the numbers in its fields.
+    static std::int64_t CountWholeFilmFrames(const Host::MediaRef& inTelecine, std::int64_t inVideoFrames)
+    {
+        std::map<double, int> fields;
+        for (std::int64_t frame = 0; frame < inVideoFrames; ++frame)
+        {
+            const Tavi::VideoFrameRef video = Read(inTelecine, frame);
+            ++fields[ReadNumber(video, kField_Upper)];
+            ++fields[ReadNumber(video, kField_Lower)];
+        }
+        return std::ranges::count_if(fields, [](const auto& inFilm) { return inFilm.second >= 2; });
     }
 
     const std::string mPath = std::filesystem::temp_directory_path() / (Guid::CreateUnique().AsUTF8() + ".y4m");
@@ -85,6 +100,52 @@ TEST_F(Y4M, FramesAreReadByPositionOnManyThreadsAndTheEndsHold)
             for (int frame = -8 + thread; frame < 58; frame += 4)
                 EXPECT_TRUE(Shows(Read(media, frame), Grey(std::clamp(frame, 0, 49) * 4 * 255 / 219))) << frame;
         });
+}
+
+TEST_F(Y4M, PulldownIsRemovedInThePhaseGivenAtOpeningAndOnlyFromWholeFilmFrames)
+{
+    constexpr Host::VideoFormat kFilm{16, 12, kFrameRate_Video23976};
+    for (const PulldownCadence cadence : {kPulldownCadence_WWSSW, kPulldownCadence_WSSWW, kPulldownCadence_SSWWW,
+                                          kPulldownCadence_SWWWS, kPulldownCadence_WWWSS})
+        for (const std::int64_t videoFrames : {9, 10, 11, 12, 13})
+        {
+            SCOPED_TRACE(testing::Message() << "cadence " << cadence << ", " << videoFrames << " frames");
+            const SourceScript telecine = MakeTelecineScript(cadence, kFieldType_UpperFirst);
+            Host::Y4MWriter writer(mPath, {16, 12, kFrameRate_Video2997, kFieldType_UpperFirst},
+                                   Host::ChromaSampling::k444);
+            for (std::int64_t frame = 0; frame < videoFrames; ++frame)
+            {
+                const Tavi::VideoFrameRef video = MakeFrame(16, 12, kBlack);
+                telecine.mPaint(video, frame);
+                writer.Write(video);
+            }
+            writer.Close();
+
+            const std::int64_t whole = CountWholeFilmFrames(Host::OpenY4M(mPath), videoFrames);
+            const auto media = Host::OpenY4M(mPath, {.mRemovePulldown = true, .mPulldownCadence = cadence});
+            ASSERT_EQ(media->GetDuration(), kFilm.Frames(whole));
+
+            // Each film frame shows one number on all its lines, the last one too.
+            const auto sequence = Stack({{.mMedia = media, .mDuration = kFilm.Frames(whole)}}, kFilm);
+            std::string expected;
+            for (std::int64_t film = 0; film < whole; ++film)
+                expected += (film > 0 ? " " : "") + std::to_string(kFirstFilmNumber + film);
+            EXPECT_EQ(PlayNumbers(sequence, whole), expected);
+        }
+}
+
+TEST_F(Y4M, PulldownIsNotRemovedWithoutItsPhase)
+{
+    Host::Y4MWriter writer(mPath, {16, 12, kFrameRate_Video2997, kFieldType_UpperFirst});
+    writer.Write(MakeFrame(16, 12, kBlack));
+    writer.Close();
+    EXPECT_THAT([&] { Host::OpenY4M(mPath, {.mRemovePulldown = true}); },
+                testing::ThrowsMessage<std::invalid_argument>(
+                    testing::AllOf(testing::HasSubstr(mPath), testing::HasSubstr("cadence"))));
+    EXPECT_THROW(NumberedMedia({}, {.mRemovePulldown = true}), std::invalid_argument);
+    EXPECT_THROW(NumberedMedia(MakeTelecineScript(kPulldownCadence_WSSWW, kFieldType_UpperFirst),
+                               {.mPulldownCadence = kPulldownCadence_SSWWW}),
+                 std::invalid_argument);
 }
 
 TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
