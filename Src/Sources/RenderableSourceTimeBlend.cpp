@@ -120,7 +120,7 @@ private:
                              GetSamplesDuring(GetSpan(inTime.mLower, durations.mLower), rate, kField_Lower)};
 
         const bool isInStep = durations.mUpper == durations.mSample && durations.mLower == durations.mSample;
-        if (isInStep && StartsInputFrame(inTime.Earlier()))
+        if (isInStep && StartsInputFrame(GetSampledTime(inTime.Earlier(), rate)))
             return std::nullopt;
         return BlendPlan{false, GetSamplesAround(GetSampledTime(inTime.mUpper, rate), rate, kField_Upper),
                          GetSamplesAround(GetSampledTime(inTime.mLower, rate), rate, kField_Lower)};
