@@ -43,14 +43,17 @@ struct Plays
     std::vector<double> mBackward;
 };
 
-/// The clip lasts the whole frames of the sequence that its medium's length at that speed begins.
+/// The clip lasts the whole frames of the sequence that its medium's length at that speed begins. Interlaced media
+/// number their fields.
 Plays PlayBothWays(Host::Clip inClip, std::int64_t inMediaFrames, FrameRate inMediaRate,
-                   const Host::VideoFormat& inSequence = kSmallFormat)
+                   const Host::VideoFormat& inSequence = kSmallFormat, FieldType inMediaFields = kFieldType_Progressive)
 {
     const TickTime played = TickTime(inMediaFrames, inMediaRate) * (1 / inClip.mSpeed);
     const std::int64_t outputFrames = (played - kTime_OneTick).ToFrame64(inSequence.mFrameRate) + 1;
-    inClip.mMedia = NumberedMedia(
-        {.mFrameRate = inMediaRate, .mDuration = TickTime(inMediaFrames, inMediaRate), .mHoldsLastFrame = true});
+    inClip.mMedia = NumberedMedia({.mFrameRate = inMediaRate,
+                                   .mFieldType = inMediaFields,
+                                   .mDuration = TickTime(inMediaFrames, inMediaRate),
+                                   .mHoldsLastFrame = true});
     inClip.mDuration = inSequence.Frames(outputFrames);
     Plays plays;
     plays.mForward = PlayFields(Stack({inClip}, inSequence), outputFrames);
@@ -59,11 +62,11 @@ Plays PlayBothWays(Host::Clip inClip, std::int64_t inMediaFrames, FrameRate inMe
     return plays;
 }
 
-/// The medium's frames counted from its other end.
-std::vector<double> Mirror(std::vector<double> inNumbers, std::int64_t inMediaFrames)
+/// The medium's samples counted from its other end.
+std::vector<double> Mirror(std::vector<double> inNumbers, std::int64_t inSampleCount)
 {
     for (double& number : inNumbers)
-        number = static_cast<double>(inMediaFrames - 1) - number;
+        number = static_cast<double>(inSampleCount - 1) - number;
     return inNumbers;
 }
 
@@ -78,14 +81,15 @@ TEST_F(ClipTime, ReversePlayIsForwardPlayMirrored)
     EXPECT_EQ(Join(PlayBothWays({.mSpeed = 2, .mFrameBlend = true}, 10, kFrameRate_Video25).mBackward),
               "8.5 6.5 4.5 2.5 0.5");
 
-    // Speeds at which the clip duration, rounded to a tick, times the speed misses the medium's end.
-    for (const double speed : {1.37, 2.07, 1.13, 3.31, 0.5, 0.77})
+    // At many of them the clip duration, rounded to a tick, times the speed misses the medium's end.
+    for (int percent = 10; percent <= 400; ++percent)
         for (const FrameRate media : {kFrameRate_Video25, kNTSCRate})
         {
-            SCOPED_TRACE(testing::Message() << speed << " at " << media.GetFramesPerSecond());
+            const double speed = percent / 100.0;
+            SCOPED_TRACE(testing::Message() << percent << " % at " << media.GetFramesPerSecond());
             const Plays plays = PlayBothWays({.mSpeed = speed}, 10, media);
-            EXPECT_EQ(plays.mBackward.front(), 9);
-            EXPECT_EQ(Join(plays.mBackward), Join(Mirror(plays.mForward, 10)));
+            ASSERT_EQ(plays.mBackward.front(), 9);
+            ASSERT_EQ(Join(plays.mBackward), Join(Mirror(plays.mForward, 10)));
         }
 }
 
@@ -124,28 +128,33 @@ TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
     std::uniform_int_distribution<int> percent(10, 400);
     std::uniform_int_distribution<std::int64_t> length(6, 16);
     constexpr Host::VideoFormat kInterlaced{.mWidth = 16, .mHeight = 12, .mFieldType = kFieldType_UpperFirst};
-    for (int run = 0; run < 24; ++run)
+    for (int run = 0; run < 32; ++run)
     {
         const double speed = percent(random) / 100.0;
         const std::int64_t frames = length(random);
         const FrameRate media = run % 3 == 0 ? kNTSCRate : kFrameRate_Video25;
         const Host::VideoFormat& sequence = run % 2 == 0 ? kSmallFormat : kInterlaced;
         const bool blends = run % 4 >= 2;
-        SCOPED_TRACE(testing::Message() << frames << " frames at " << media.GetFramesPerSecond() << ", " << speed
-                                        << (blends ? ", blended" : "") << " into " << sequence.mFieldType);
+        // Blended, interlaced media are left out: at the medium's ends a blend asks for samples past them, which the
+        // reader answers with the last frame, whose other field is not the last sample.
+        const FieldType stored = run % 8 >= 4 && !blends ? kFieldType_UpperFirst : kFieldType_Progressive;
+        const std::int64_t samples = frames * (IsInterlaced(stored) ? 2 : 1);
+        SCOPED_TRACE(testing::Message() << frames << " frames of " << stored << " at " << media.GetFramesPerSecond()
+                                        << ", " << speed << (blends ? ", blended" : "") << " into "
+                                        << sequence.mFieldType);
 
-        const Plays plays = PlayBothWays({.mSpeed = speed, .mFrameBlend = blends}, frames, media, sequence);
+        const Plays plays = PlayBothWays({.mSpeed = speed, .mFrameBlend = blends}, frames, media, sequence, stored);
         const std::vector<double>& forward = plays.mForward;
 
-        // A field spans its share of the sequence's frame, which at this speed passes over this many media frames.
+        // A field spans its share of the sequence's frame, which at this speed passes over this many media samples.
         const double fieldsPerFrame = IsInterlaced(sequence.mFieldType) ? 2 : 1;
-        const double span =
-            speed * media.GetFramesPerSecond() / (kFrameRate_Video25.GetFramesPerSecond() * fieldsPerFrame);
+        const double span = speed * media.GetFramesPerSecond() * static_cast<double>(samples / frames) /
+                            (kFrameRate_Video25.GetFramesPerSecond() * fieldsPerFrame);
         for (std::size_t field = 0; field < forward.size(); ++field)
         {
-            // Past its end a medium shows its last frame. A blend mixes what passes, or in slow motion the two
-            // frames around the time.
-            const double last = static_cast<double>(frames - 1);
+            // Past its end a medium shows its last sample. A blend mixes what passes, or in slow motion the two
+            // samples around the time.
+            const double last = static_cast<double>(samples - 1);
             const double passed = static_cast<double>(field) * span;
             const double lowest = std::min(std::floor(passed), last);
             const double highest = blends ? std::min(std::max(std::ceil(passed + span) - 1, lowest + 1), last) : lowest;
@@ -161,7 +170,7 @@ TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
             EXPECT_EQ(forward.front(), 0);
         }
 
-        const std::vector<double> mirrored = Mirror(forward, frames);
+        const std::vector<double> mirrored = Mirror(forward, samples);
         ASSERT_EQ(plays.mBackward.size(), mirrored.size());
         for (std::size_t field = 0; field < mirrored.size(); ++field)
             EXPECT_NEAR(plays.mBackward[field], mirrored[field], blends ? 0.25 : 0) << "field " << field;
