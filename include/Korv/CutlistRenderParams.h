@@ -43,7 +43,7 @@ struct CutlistRenderParams
     double mScaleX = 0;                      ///< From the source to the output, in square pixels.
     double mScaleY = 0;
     RenderQuality mRenderQuality{};
-    std::uint64_t mRenderTag = 0;
+    std::uint64_t mRenderTag = kRenderTag_None;
     std::uint32_t mSourceWidth = 0; ///< With the next four: the sequence being rendered.
     std::uint32_t mSourceHeight = 0;
     PixelAspectRatio mSourcePixelAspectRatio{};

@@ -1,4 +1,5 @@
 #include "Graph/RenderableNodeCommonImpl.h"
+#include "Korv/RenderableSource.h"
 #include "Support/Editing.h"
 
 namespace Testing
@@ -96,11 +97,30 @@ TEST_F(Sequences, WhatIsCoveredHiddenOrDisabledIsLeftOut)
     EXPECT_EQ(PlayNumbers(sequence, 5), "0 1 2 3 4");
 }
 
+/// A render of the tracks up to the given index alone.
+Tavi::VideoFrameRef RenderTracksAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame,
+                                   std::uint64_t inHighestTrack)
+{
+    Korv::CutlistRenderParams params = ParamsFor(inSequence, inFrame);
+    params.mRenderTag = inHighestTrack;
+    return RenderWith(params);
+}
+
 TEST_F(Sequences, ARenderTagLeavesOutTheTracksAboveIt)
 {
-    Korv::CutlistRenderParams params = ParamsFor(Stack({Solid(kRed), LeftHalf(kGreen), LeftHalf(kBlue)}), 0);
-    params.mRenderTag = 1;
-    EXPECT_TRUE(Shows(RenderWith(params), Halves(kGreen, kRed)));
+    const auto sequence = Stack({Solid(kRed), LeftHalf(kGreen), LeftHalf(kBlue)});
+    EXPECT_TRUE(Shows(RenderTracksAt(sequence, 0, 1), Halves(kGreen, kRed)));
+    EXPECT_TRUE(Shows(RenderAt(sequence, 0), Halves(kBlue, kRed)));
+}
+
+TEST_F(Sequences, AHostThatFillsTheParametersFieldByFieldRendersEveryTrack)
+{
+    const auto sequence = Stack({Solid(kRed), LeftHalf(kGreen)});
+    const Korv::CutlistRenderParams params = ParamsFor(sequence, 0);
+    Tavi::VideoFrameRef frame;
+    Korv::CreateRenderableCutlistSource(Tavi::CutlistProviderRef(sequence), kSmallFormat.mFrameRate, {})
+        ->RenderFrame(params.mFrameTime, params, frame);
+    EXPECT_TRUE(Shows(frame, Halves(kGreen, kRed)));
 }
 
 TEST_F(Sequences, ASingleFieldFillsTheFrame)

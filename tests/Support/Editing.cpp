@@ -58,7 +58,6 @@ Korv::CutlistRenderParams ParamsFor(const Quor::VideoFormatRef& inSequence, std:
     params.mPixelFormat = kPixelFormat_BGRA_4444_8u;
     params.mRenderQuality = params.mAlternateRenderQuality = kRenderQuality_High;
     params.mScaleX = params.mScaleY = 1;
-    params.mRenderTag = Korv::kRenderTag_None;
     params.mCutlistProvider = Tavi::CutlistProviderRef(inSequence);
     return params;
 }

@@ -28,7 +28,8 @@ Host::MediaRef PaintedMedia(const Painter& inPainter, const Host::VideoFormat& i
 /// A sequence with each clip on a track of its own, the first at the bottom.
 Host::SequenceRef Stack(const std::vector<Host::Clip>& inClips, const Host::VideoFormat& inFormat = kSmallFormat);
 
-/// A render of the whole frame at its own size, in BGRA 8-bit at high quality, that leaves nothing in the cache.
+/// A render of the whole frame at its own size, in BGRA 8-bit at high quality, that leaves nothing in the cache. It is
+/// filled field by field, as a host does, and what it does not name keeps its default.
 Korv::CutlistRenderParams ParamsFor(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame);
 
 /// Through the cutlist and its producers, without the queue. Null when the render fails.
