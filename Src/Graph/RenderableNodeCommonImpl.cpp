@@ -145,6 +145,7 @@ void RenderableNodeCommonImpl::MakeImmutable()
 
     for (const NodeRef& node : mOperators)
         hash.Mix("Operator::", node->GetHash());
+    MixInputDetails(hash);
     mHash = hash.ToGuid();
     mNodeFlags = ComputeNodeFlags();
     mMutable = false;

@@ -44,6 +44,13 @@ NodeFlags RenderableNodeCompositorImpl::ComputeNodeFlags() const
     return flags;
 }
 
+/// Stacks that differ only in their tracks show alike until a render tag tells them apart.
+void RenderableNodeCompositorImpl::MixInputDetails(IdentityHash& ioHash) const
+{
+    for (const std::uint64_t index : mTrackIndices)
+        ioHash.Mix("TrackIndex::", index);
+}
+
 std::vector<NodeInput> RenderableNodeCompositorImpl::SelectInputs(std::uint64_t inRenderTag) const
 {
     if (mTrackIndices.empty() || inRenderTag == kRenderTag_None)

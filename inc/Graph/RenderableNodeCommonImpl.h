@@ -59,6 +59,8 @@ protected:
     const Property* FindProperty(const ImmutableString& inKey, Hashed inHashed) const;
 
     virtual void MixNodeType(IdentityHash& ioHash) const;
+    /// What the node keeps beside its inputs that changes what it shows. It comes last, after the operators.
+    virtual void MixInputDetails(IdentityHash&) const {}
     virtual NodeFlags ComputeNodeFlags() const { return {}; }
     virtual void PrefetchSelf(const FrameTime&, const CutlistRenderParams&, PrefetchList&) {}
 

@@ -22,6 +22,7 @@ public:
 
 private:
     NodeFlags ComputeNodeFlags() const override;
+    void MixInputDetails(IdentityHash& ioHash) const override;
     std::vector<NodeInput> SelectInputs(std::uint64_t inRenderTag) const;
 
     std::vector<std::uint64_t> mTrackIndices;

@@ -113,6 +113,22 @@ TEST_F(Sequences, ARenderTagLeavesOutTheTracksAboveIt)
     EXPECT_TRUE(Shows(RenderAt(sequence, 0), Halves(kBlue, kRed)));
 }
 
+TEST_F(Sequences, ARenderTagTellsApartStretchesThatDifferOnlyInTheirTrack)
+{
+    const auto medium = NumberedMedia();
+    const auto sequence = Host::Sequence::Create(kSmallFormat);
+    const Host::TrackID first = sequence->AddTrack();
+    sequence->AddTrack();
+    const Host::TrackID third = sequence->AddTrack();
+    sequence->AddClip(first, {.mMedia = medium, .mDuration = Frames(4), .mInPoint = Frames(10)});
+    sequence->AddClip(third, {.mMedia = medium, .mStart = Frames(4), .mDuration = Frames(4)});
+
+    EXPECT_EQ(PlayNumbers(sequence, 8), "10 11 12 13 0 1 2 3");
+    EXPECT_EQ(ReadNumbers(RenderTracksAt(sequence, 1, 0)), "11");
+    EXPECT_TRUE(Shows(RenderTracksAt(sequence, 5, 0), kClear));
+    EXPECT_EQ(ReadNumbers(RenderTracksAt(sequence, 5, 2)), "1");
+}
+
 TEST_F(Sequences, AHostThatFillsTheParametersFieldByFieldRendersEveryTrack)
 {
     const auto sequence = Stack({Solid(kRed), LeftHalf(kGreen)});
