@@ -86,7 +86,10 @@ public:
         else if (!IsAdjustmentLayer(node))
             Push(inRecord, offset, node);
         else if (!IsEmpty() && node->GetOperatorCount() > 0)
-            Push(inRecord, kTime_Zero, CreateRenderableNodeAdjustment(offset, node, Take()));
+        {
+            const NodeRef below = Take();
+            Push(inRecord, kTime_Zero, CreateRenderableNodeAdjustment(offset, node, below), {below, kTime_Zero});
+        }
     }
 
     bool IsEmpty() const { return mCompositor->GetInputCount() == 0; }
@@ -98,9 +101,10 @@ public:
     }
 
 private:
-    void Push(const TrackRecord& inRecord, TickTime inOffset, const NodeRef& inNode)
+    /// The tracks below are those that the node takes in, at the time of the stack.
+    void Push(const TrackRecord& inRecord, TickTime inOffset, const NodeRef& inNode, const NodeInput& inBelow = {})
     {
-        mCompositor->AddTrackInput(inOffset, inNode, inRecord.mTrackIndex);
+        mCompositor->AddTrackInput(inOffset, inNode, inRecord.mTrackIndex, inBelow);
     }
 
     void AddAdjustmentTransition(const TrackRecord& inRecord, const TransitionNodeRef& inTransition)
@@ -110,8 +114,9 @@ private:
             const NodeInput input = GetNodeInput(inTransition, inIndex);
             return OverPictureBelow({input.mNode, inRecord.mExtent.mStart + input.mOffset}, below);
         };
+        const NodeInput tracksBelow = below->GetInputCount() > 0 ? NodeInput{below, kTime_Zero} : NodeInput{};
         Push(inRecord, inRecord.GetOffset(mBase),
-             CreateRenderableNodeTransition(inTransition->GetTransitionObject(), side(0), side(1), mRate));
+             CreateRenderableNodeTransition(inTransition->GetTransitionObject(), side(0), side(1), mRate), tracksBelow);
     }
 
     /// The transition takes the place of everything below it, so each of its sides must bring that along.

@@ -24,10 +24,11 @@ VideoFrameRef KeepRequestedField(const VideoFrameRef& inFrame, const CutlistRend
 
 } // namespace
 
-void RenderableNodeCompositorImpl::AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex)
+void RenderableNodeCompositorImpl::AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex,
+                                                 const NodeInput& inTracksBelow)
 {
     AddInput(inOffset, inNode);
-    mTrackIndices.push_back(inTrackIndex);
+    mTracks.push_back({inTrackIndex, inTracksBelow});
 }
 
 ImmutableString RenderableNodeCompositorImpl::GetNodeType() const
@@ -47,19 +48,25 @@ NodeFlags RenderableNodeCompositorImpl::ComputeNodeFlags() const
 /// Stacks that differ only in their tracks show alike until a render tag tells them apart.
 void RenderableNodeCompositorImpl::MixInputDetails(IdentityHash& ioHash) const
 {
-    for (const std::uint64_t index : mTrackIndices)
-        ioHash.Mix("TrackIndex::", index);
+    for (const Track& track : mTracks)
+    {
+        ioHash.Mix("TrackIndex::", track.mIndex);
+        if (track.mBelow.mNode)
+            ioHash.Mix("TracksBelow::", track.mBelow.mOffset, track.mBelow.mNode->GetHash());
+    }
 }
 
 std::vector<NodeInput> RenderableNodeCompositorImpl::SelectInputs(std::uint64_t inRenderTag) const
 {
-    if (mTrackIndices.empty() || inRenderTag == kRenderTag_None)
+    if (mTracks.empty() || inRenderTag == kRenderTag_None)
         return mInputs;
-    QEL_REQUIRE(mInputs.size() == mTrackIndices.size());
+    QEL_REQUIRE(mInputs.size() == mTracks.size());
     std::vector<NodeInput> selected;
     for (std::size_t i = 0; i < mInputs.size(); ++i)
-        if (mTrackIndices[i] <= inRenderTag)
+        if (const Track& track = mTracks[i]; track.mIndex <= inRenderTag)
             selected.push_back(mInputs[i]);
+        else if (track.mBelow.mNode)
+            selected.push_back(track.mBelow);
     return selected;
 }
 

@@ -10,8 +10,10 @@ class RenderableNodeCompositorImpl
     : public OLT::Component<RenderableNodeCompositorImpl, RenderableNodeCommonImpl, IRenderableNodeProducerProvider>
 {
 public:
-    /// The track index lets a render tag leave the input out. A node uses either this or AddInput for all its inputs.
-    void AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex);
+    /// The track index lets a render tag leave the input out. An input that takes in the tracks below it names them,
+    /// so that they stay when the tag leaves it out. A node uses either this or AddInput for all its inputs.
+    void AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex,
+                       const NodeInput& inTracksBelow = {});
 
     ImmutableString GetNodeType() const override;
     void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override;
@@ -25,7 +27,13 @@ private:
     void MixInputDetails(IdentityHash& ioHash) const override;
     std::vector<NodeInput> SelectInputs(std::uint64_t inRenderTag) const;
 
-    std::vector<std::uint64_t> mTrackIndices;
+    struct Track
+    {
+        std::uint64_t mIndex;
+        NodeInput mBelow; ///< A null node when the input takes in nothing below it.
+    };
+
+    std::vector<Track> mTracks; ///< One for each input, or none.
 };
 
 using CompositorNodeRef = OLT::InterfaceRef<RenderableNodeCompositorImpl>;

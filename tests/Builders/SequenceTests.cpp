@@ -348,5 +348,39 @@ TEST_F(AdjustmentLayers, KeepThePictureBelowThroughTheirTransitions)
     EXPECT_TRUE(Shows(RenderAt(Join(Brightening(), Solid(kBlack), Stack({below})), 8), Grey(76)));
 }
 
+TEST_F(AdjustmentLayers, LeaveTheTracksBelowThemToARenderTagThatLeavesThemOut)
+{
+    const auto sequence = Stack({Solid(Grey(50)), Brightening(), LeftHalf(kGreen)});
+    EXPECT_TRUE(Shows(RenderTracksAt(sequence, 0, 0), Grey(50)));
+    EXPECT_TRUE(Shows(RenderTracksAt(sequence, 0, 1), Grey(152)));
+    EXPECT_TRUE(Shows(RenderTracksAt(sequence, 0, 2), Halves(kGreen, Grey(152))));
+
+    const Host::Clip below{.mMedia = ColorMedia(Grey(50)), .mDuration = Frames(16)};
+    const auto fadeIn =
+        Stack({below, Brightening([](Host::Clip& ioClip) { ioClip.mTransitionIn = Host::Transition{Frames(4)}; })});
+    EXPECT_TRUE(Shows(RenderTracksAt(fadeIn, 2, 0), Grey(50)));
+    EXPECT_TRUE(Shows(RenderTracksAt(Join(LeftHalf(kBlack), Brightening(), Stack({below})), 8, 0), Grey(50)));
+    EXPECT_TRUE(Shows(RenderTracksAt(Join(Brightening(), Solid(kBlack), Stack({below})), 8, 0), Grey(50)));
+}
+
+TEST_F(AdjustmentLayers, AreLeftOutOfThePrefetchAsOfTheRender)
+{
+    for (const bool hasTransition : {false, true})
+    {
+        const auto source = CreateScriptedSource();
+        const Host::Clip layer = Brightening([&](Host::Clip& ioClip) {
+            if (hasTransition)
+                ioClip.mTransitionIn = Host::Transition{Frames(4)};
+        });
+        const auto sequence =
+            Stack({{.mMedia = Host::CreateMedia(source), .mDuration = Frames(16), .mInPoint = Frames(5)}, layer});
+        Korv::CutlistRenderParams params = ParamsFor(sequence, 2);
+        params.mRenderTag = 0;
+        const Korv::PrefetchList prefetches = PrefetchWith(params);
+        EXPECT_EQ(ReadNumbers(RenderWith(params)), "7") << hasTransition;
+        EXPECT_TRUE(PrefetchesWhatItRead(prefetches, source)) << hasTransition;
+    }
+}
+
 } // namespace
 } // namespace Testing

@@ -77,18 +77,4 @@ inline PrefetchList Prefetch(const RenderableSourceRef& inChain, const FrameTime
     return prefetches;
 }
 
-/// The frames that the chain prefetches must be the frames that it then reads from a source that is new.
-inline testing::AssertionResult PrefetchesWhatItRead(const PrefetchList& inPrefetches,
-                                                     const ScriptedSourceRef& inSource)
-{
-    std::set<Guid> prefetched, read;
-    for (const PrefetchRef& prefetch : inPrefetches)
-        prefetched.insert(prefetch->GetFrameID());
-    for (const std::int64_t frame : inSource->GetReads())
-        read.insert(inSource->GetFrameID(inSource->RequestFor(frame)));
-    if (prefetched == read)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << prefetched.size() << " prefetched, " << read.size() << " read";
-}
-
 } // namespace Korv

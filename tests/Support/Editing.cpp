@@ -81,6 +81,13 @@ Guid HashWith(const Korv::CutlistRenderParams& inParams)
     return Korv::ComputeCutlistFrameHash(GetCutlist(inParams), inParams);
 }
 
+Korv::PrefetchList PrefetchWith(const Korv::CutlistRenderParams& inParams)
+{
+    Korv::PrefetchList prefetches;
+    Korv::PrefetchCutlistFrame(GetCutlist(inParams), inParams, prefetches);
+    return prefetches;
+}
+
 Guid HashAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame)
 {
     return HashWith(ParamsFor(inSequence, inFrame));

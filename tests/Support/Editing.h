@@ -36,6 +36,7 @@ Korv::CutlistRenderParams ParamsFor(const Quor::VideoFormatRef& inSequence, std:
 Tavi::VideoFrameRef RenderWith(const Korv::CutlistRenderParams& inParams);
 Tavi::VideoFrameRef RenderAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame);
 Guid HashWith(const Korv::CutlistRenderParams& inParams);
+Korv::PrefetchList PrefetchWith(const Korv::CutlistRenderParams& inParams);
 Guid HashAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame);
 
 /// The numbers in the first frames, with spaces between them.

@@ -4,6 +4,7 @@
 #include "Nilo/SharedVideoFrameCache.h"
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 namespace Testing
@@ -197,6 +198,18 @@ void ScriptedVideoSource::Paint(const Tavi::VideoFrameRef& ioFrame, std::int64_t
 ScriptedSourceRef CreateScriptedSource(SourceScript inScript)
 {
     return OLT::Create<ScriptedVideoSource>(std::move(inScript));
+}
+
+testing::AssertionResult PrefetchesWhatItRead(const Korv::PrefetchList& inPrefetches, const ScriptedSourceRef& inSource)
+{
+    std::set<Guid> prefetched, read;
+    for (const Korv::PrefetchRef& prefetch : inPrefetches)
+        prefetched.insert(prefetch->GetFrameID());
+    for (const std::int64_t frame : inSource->GetReads())
+        read.insert(inSource->GetFrameID(inSource->RequestFor(frame)));
+    if (prefetched == read)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << prefetched.size() << " prefetched, " << read.size() << " read";
 }
 
 } // namespace Testing

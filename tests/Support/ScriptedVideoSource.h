@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Korv/RenderableNodePrefetch.h"
 #include "OLT/Component.h"
 #include "Quor/VideoSource.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace Testing
@@ -121,5 +123,9 @@ private:
 using ScriptedSourceRef = OLT::InterfaceRef<ScriptedVideoSource>;
 
 ScriptedSourceRef CreateScriptedSource(SourceScript inScript = {});
+
+/// The frames that a render prefetches must be the frames that it then reads from a source that is new.
+testing::AssertionResult PrefetchesWhatItRead(const Korv::PrefetchList& inPrefetches,
+                                              const ScriptedSourceRef& inSource);
 
 } // namespace Testing
