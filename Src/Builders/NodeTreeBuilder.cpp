@@ -75,7 +75,8 @@ public:
         Push(inRecord, inRecord.GetOffset(mBase), CreateRenderableNodeDisabled(inRecord.mNode));
     }
 
-    void Add(const TrackRecord& inRecord)
+    /// The tracks below are those that the record covers.
+    void Add(const TrackRecord& inRecord, const TracksBelow& inCovered = {})
     {
         const NodeRef& node = inRecord.mNode;
         const TickTime offset = inRecord.GetOffset(mBase);
@@ -84,37 +85,36 @@ public:
             (IsAdjustmentLayer(GetNodeInput(node, 0).mNode) || IsAdjustmentLayer(GetNodeInput(node, 1).mNode)))
             AddAdjustmentTransition(inRecord, transition);
         else if (!IsAdjustmentLayer(node))
-            Push(inRecord, offset, node);
+            Push(inRecord, offset, node, inCovered);
         else if (!IsEmpty() && node->GetOperatorCount() > 0)
         {
-            const NodeRef below = Take();
+            const CompositorNodeRef below = Take();
             Push(inRecord, kTime_Zero, CreateRenderableNodeAdjustment(offset, node, below), {below, kTime_Zero});
         }
     }
 
     bool IsEmpty() const { return mCompositor->GetInputCount() == 0; }
 
-    NodeRef Take()
+    CompositorNodeRef Take()
     {
         mCompositor->MakeImmutable();
         return std::exchange(mCompositor, CreateRenderableNodeCompositor());
     }
 
 private:
-    /// The tracks below are those that the node takes in, at the time of the stack.
-    void Push(const TrackRecord& inRecord, TickTime inOffset, const NodeRef& inNode, const NodeInput& inBelow = {})
+    void Push(const TrackRecord& inRecord, TickTime inOffset, const NodeRef& inNode, const TracksBelow& inBelow = {})
     {
         mCompositor->AddTrackInput(inOffset, inNode, inRecord.mTrackIndex, inBelow);
     }
 
     void AddAdjustmentTransition(const TrackRecord& inRecord, const TransitionNodeRef& inTransition)
     {
-        const NodeRef below = Take();
+        const CompositorNodeRef below = Take();
         const auto side = [&](std::uint32_t inIndex) {
             const NodeInput input = GetNodeInput(inTransition, inIndex);
             return OverPictureBelow({input.mNode, inRecord.mExtent.mStart + input.mOffset}, below);
         };
-        const NodeInput tracksBelow = below->GetInputCount() > 0 ? NodeInput{below, kTime_Zero} : NodeInput{};
+        const TracksBelow tracksBelow{below->GetInputCount() > 0 ? below : nullptr, kTime_Zero};
         Push(inRecord, inRecord.GetOffset(mBase),
              CreateRenderableNodeTransition(inTransition->GetTransitionObject(), side(0), side(1), mRate), tracksBelow);
     }
@@ -143,35 +143,58 @@ private:
     CompositorNodeRef mCompositor = CreateRenderableNodeCompositor();
 };
 
+/// The stack and the sequence time of its time 0. The stack is null when nothing takes part.
+struct Stack
+{
+    CompositorNodeRef mStack;
+    TickTime mBase;
+};
+
+Stack BuildStack(FrameRate inRate, ActiveRecords inRecords)
+{
+    std::erase(inRecords, nullptr);
+    const TrackReferences references = CollectMatteTrackIDs(inRecords);
+
+    // From the topmost layer that covers everything upward: those that show, and the mattes among them.
+    ActiveRecords uncovered;
+    auto cover = inRecords.end();
+    for (auto record = inRecords.begin(); record != inRecords.end(); ++record)
+    {
+        const bool isMatte = references.mMattes.contains((*record)->mTrackID);
+        if (!(*record)->mHidden && !isMatte && CoversWhatIsBelow((*record)->mNode))
+        {
+            uncovered.clear();
+            cover = record;
+        }
+        if (!(*record)->mHidden || isMatte)
+            uncovered.push_back(*record);
+    }
+
+    const TickTime base = FindBaseTime(uncovered);
+    TracksBelow covered;
+    if (cover != inRecords.end())
+    {
+        const Stack below = BuildStack(inRate, {inRecords.begin(), cover});
+        covered = {below.mStack, below.mBase - base};
+    }
+
+    LayerStack stack(inRate, base);
+    for (auto record = inRecords.begin(); record != inRecords.end(); ++record)
+    {
+        if (std::ranges::count(uncovered, *record) > 0 && !references.mMattes.contains((*record)->mTrackID))
+            stack.Add(**record, record == cover ? covered : TracksBelow{});
+        else if (references.mLayers.contains((*record)->mTrackID))
+            stack.AddUnseen(**record);
+    }
+    return stack.IsEmpty() ? Stack{} : Stack{stack.Take(), base};
+}
+
 } // namespace
 
 NodeTree BuildNodeTree(FrameRate inRate, const ActiveRecords& inRecords)
 {
-    ActiveRecords records = inRecords;
-    std::erase(records, nullptr);
-    const TrackReferences references = CollectMatteTrackIDs(records);
-
-    // From the topmost layer that covers everything upward: those that show, and the mattes among them.
-    ActiveRecords uncovered;
-    for (const TrackRecord* record : records)
-    {
-        const bool isMatte = references.mMattes.contains(record->mTrackID);
-        if (!record->mHidden && !isMatte && CoversWhatIsBelow(record->mNode))
-            uncovered.clear();
-        if (!record->mHidden || isMatte)
-            uncovered.push_back(record);
-    }
-
-    const TickTime base = FindBaseTime(uncovered);
-    LayerStack stack(inRate, base);
-    for (const TrackRecord* record : records)
-    {
-        if (std::ranges::count(uncovered, record) > 0 && !references.mMattes.contains(record->mTrackID))
-            stack.Add(*record);
-        else if (references.mLayers.contains(record->mTrackID))
-            stack.AddUnseen(*record);
-    }
-    return stack.IsEmpty() ? NodeTree() : NodeTree{stack.Take(), base};
+    const Stack stack = BuildStack(inRate, inRecords);
+    return stack.mStack ? NodeTree{stack.mStack, stack.mBase} : NodeTree{};
 }
 
 } // namespace Korv

@@ -25,10 +25,10 @@ VideoFrameRef KeepRequestedField(const VideoFrameRef& inFrame, const CutlistRend
 } // namespace
 
 void RenderableNodeCompositorImpl::AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex,
-                                                 const NodeInput& inTracksBelow)
+                                                 const TracksBelow& inBelow)
 {
     AddInput(inOffset, inNode);
-    mTracks.push_back({inTrackIndex, inTracksBelow});
+    mTracks.push_back({inTrackIndex, inBelow});
 }
 
 ImmutableString RenderableNodeCompositorImpl::GetNodeType() const
@@ -51,8 +51,8 @@ void RenderableNodeCompositorImpl::MixInputDetails(IdentityHash& ioHash) const
     for (const Track& track : mTracks)
     {
         ioHash.Mix("TrackIndex::", track.mIndex);
-        if (track.mBelow.mNode)
-            ioHash.Mix("TracksBelow::", track.mBelow.mOffset, track.mBelow.mNode->GetHash());
+        if (const TracksBelow& below = track.mBelow; below.mStack)
+            ioHash.Mix("TracksBelow::", below.mOffset, below.mStack->GetHash());
     }
 }
 
@@ -60,14 +60,23 @@ std::vector<NodeInput> RenderableNodeCompositorImpl::SelectInputs(std::uint64_t 
 {
     if (mTracks.empty() || inRenderTag == kRenderTag_None)
         return mInputs;
-    QEL_REQUIRE(mInputs.size() == mTracks.size());
     std::vector<NodeInput> selected;
-    for (std::size_t i = 0; i < mInputs.size(); ++i)
-        if (const Track& track = mTracks[i]; track.mIndex <= inRenderTag)
-            selected.push_back(mInputs[i]);
-        else if (track.mBelow.mNode)
-            selected.push_back(track.mBelow);
+    SelectInputs(inRenderTag, kTime_Zero, selected);
     return selected;
+}
+
+/// The layers of a stack below take the place of the one that is left out, rather than the stack as one layer: the
+/// picture is then made as it is when the tracks above them are hidden.
+void RenderableNodeCompositorImpl::SelectInputs(std::uint64_t inRenderTag, TickTime inOffset,
+                                                std::vector<NodeInput>& ioSelected) const
+{
+    const bool isFiltered = !mTracks.empty();
+    QEL_REQUIRE(!isFiltered || mInputs.size() == mTracks.size());
+    for (std::size_t i = 0; i < mInputs.size(); ++i)
+        if (!isFiltered || mTracks[i].mIndex <= inRenderTag)
+            ioSelected.push_back({mInputs[i].mNode, mInputs[i].mOffset + inOffset});
+        else if (const TracksBelow& below = mTracks[i].mBelow; below.mStack)
+            below.mStack->SelectInputs(inRenderTag, inOffset + below.mOffset, ioSelected);
 }
 
 void RenderableNodeCompositorImpl::Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams,

@@ -5,15 +5,25 @@
 namespace Korv
 {
 
+class RenderableNodeCompositorImpl;
+
+/// The stack of the tracks that one layer of another stack takes in or covers, at the time of that stack.
+struct TracksBelow
+{
+    OLT::InterfaceRef<RenderableNodeCompositorImpl> mStack; ///< Null when there are none.
+    TickTime mOffset;
+};
+
 /// A stack of tracks, the first input at the bottom.
 class RenderableNodeCompositorImpl
     : public OLT::Component<RenderableNodeCompositorImpl, RenderableNodeCommonImpl, IRenderableNodeProducerProvider>
 {
 public:
-    /// The track index lets a render tag leave the input out. An input that takes in the tracks below it names them,
-    /// so that they stay when the tag leaves it out. A node uses either this or AddInput for all its inputs.
+    /// The track index lets a render tag leave the input out. An input that takes in or covers the tracks below it
+    /// names their stack: when the tag leaves the input out, the layers of that stack that the tag keeps take its
+    /// place, as if the tracks above them were hidden. A node uses either this or AddInput for all its inputs.
     void AddTrackInput(TickTime inOffset, const NodeRef& inNode, std::uint64_t inTrackIndex,
-                       const NodeInput& inTracksBelow = {});
+                       const TracksBelow& inBelow = {});
 
     ImmutableString GetNodeType() const override;
     void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override;
@@ -26,11 +36,12 @@ private:
     NodeFlags ComputeNodeFlags() const override;
     void MixInputDetails(IdentityHash& ioHash) const override;
     std::vector<NodeInput> SelectInputs(std::uint64_t inRenderTag) const;
+    void SelectInputs(std::uint64_t inRenderTag, TickTime inOffset, std::vector<NodeInput>& ioSelected) const;
 
     struct Track
     {
         std::uint64_t mIndex;
-        NodeInput mBelow; ///< A null node when the input takes in nothing below it.
+        TracksBelow mBelow;
     };
 
     std::vector<Track> mTracks; ///< One for each input, or none.

@@ -111,6 +111,11 @@ TEST_F(Sequences, ARenderTagLeavesOutTheTracksAboveIt)
     const auto sequence = Stack({Solid(kRed), LeftHalf(kGreen), LeftHalf(kBlue)});
     EXPECT_TRUE(Shows(RenderTracksAt(sequence, 0, 1), Halves(kGreen, kRed)));
     EXPECT_TRUE(Shows(RenderAt(sequence, 0), Halves(kBlue, kRed)));
+
+    const auto covered = Stack({Solid(kRed), LeftHalf(kGreen), Solid(kBlue)});
+    EXPECT_TRUE(Shows(RenderTracksAt(covered, 0, 1), Halves(kGreen, kRed)));
+    EXPECT_TRUE(Shows(RenderTracksAt(covered, 0, 0), kRed));
+    EXPECT_TRUE(Shows(RenderAt(covered, 0), kBlue));
 }
 
 TEST_F(Sequences, ARenderTagTellsApartStretchesThatDifferOnlyInTheirTrack)
