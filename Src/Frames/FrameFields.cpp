@@ -95,10 +95,11 @@ VideoFrameRef MergeFieldsIntoFrame(const FrameTime& inTime, const CutlistRenderP
     return merged;
 }
 
-VideoFrameRef MergeSplitFilmFrame(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater, Field inFirstField,
+VideoFrameRef MergeSplitFilmFrame(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater,
                                   const CutlistRenderParams& inParams)
 {
-    const bool isUpperFirst = inFirstField == kField_Upper;
+    const bool isUpperFirst =
+        Nilo::GetFieldAtIndex(inLater->GetFieldType(), inLater->GetBounds().Height(), 0) == kField_Upper;
     const VideoFrameRef film = CreateWorkingVideoFrame(inParams, inLater);
     if (!film || Failed(ScaleConvertField(isUpperFirst ? inEarlier : inLater, film, kField_Lower, inParams)) ||
         Failed(ScaleConvertField(isUpperFirst ? inLater : inEarlier, film, kField_Upper, inParams)))

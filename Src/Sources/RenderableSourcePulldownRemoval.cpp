@@ -15,9 +15,7 @@ constexpr Guid kRenderableSourcePulldownRemovalClassID{"C3723E4D-E7AB-4AFD-87F5-
 VideoFrameRef MergeIntoWorkingFrame(const VideoFrameRef& inCurrent, const VideoFrameRef& inPrevious,
                                     const CutlistRenderParams& inParams)
 {
-    const CutlistRenderParams params = ParamsForFrameSize(inParams, inCurrent);
-    const Field firstField = Nilo::GetFieldAtIndex(inCurrent->GetFieldType(), params.mHeight, 0);
-    return MergeSplitFilmFrame(inPrevious, inCurrent, firstField, params);
+    return MergeSplitFilmFrame(inPrevious, inCurrent, ParamsForFrameSize(inParams, inCurrent));
 }
 
 VideoFrameRef MergeInPlace(const VideoFrameRef& inCurrent, const VideoFrameRef& inPrevious, RenderQuality inQuality)

@@ -9,16 +9,6 @@ namespace Korv
 namespace
 {
 
-constexpr std::int32_t kMostStandardDefinitionLines = 576;
-
-/// The field that is first in time. A frame that does not say so is judged by its kind of video.
-Field GetFirstField(const Tavi::IVideoFrame& inFrame)
-{
-    const bool isPackedHighDefinition =
-        inFrame.GetBounds().Height() > kMostStandardDefinitionLines && FormatNeedsFieldCopy(inFrame.GetPixelFormat());
-    return inFrame.GetFieldType() == kFieldType_UpperFirst || isPackedHighDefinition ? kField_Upper : kField_Lower;
-}
-
 /// The film frame that starts in the second field of one video frame and ends in the first field of the next.
 VideoFrameRef MergeFields(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater)
 {
@@ -35,7 +25,7 @@ VideoFrameRef MergeFields(const VideoFrameRef& inEarlier, const VideoFrameRef& i
                                      .mSourceHeight = height,
                                      .mSourcePixelAspectRatio = inLater->GetPixelAspectRatio()};
 
-    const VideoFrameRef merged = MergeSplitFilmFrame(inEarlier, inLater, GetFirstField(*inLater), params);
+    const VideoFrameRef merged = MergeSplitFilmFrame(inEarlier, inLater, params);
     if (merged)
         merged->MarkShared();
     return merged;

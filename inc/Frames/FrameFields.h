@@ -42,8 +42,9 @@ VideoFrameRef MergeFieldsIntoFrame(const FrameTime& inTime, const CutlistRenderP
                                    const VideoFrameRef& inForUpper, const FrameTime& inTimeForUpper);
 
 /// The film frame that starts in the second field of the earlier video frame and ends in the first field of the later
-/// one, in a working frame like the later one. Null on failure.
-VideoFrameRef MergeSplitFilmFrame(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater, Field inFirstField,
+/// one, in a working frame like the later one. Which field is first comes from the later frame, as a merge of pulldown
+/// frames in place takes it. Null on failure.
+VideoFrameRef MergeSplitFilmFrame(const VideoFrameRef& inEarlier, const VideoFrameRef& inLater,
                                   const CutlistRenderParams& inParams);
 
 } // namespace Korv

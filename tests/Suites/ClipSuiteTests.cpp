@@ -39,24 +39,34 @@ protected:
 
 TEST_F(ClipSuites, AClipWithPulldownIsReadAsWholeFilmFrames)
 {
-    for (const FieldType order : {kFieldType_UpperFirst, kFieldType_LowerFirst})
-        for (const PulldownCadence cadence : {kPulldownCadence_WWSSW, kPulldownCadence_SSWWW, kPulldownCadence_WWWSS})
-        {
-            const WqClipID clip =
-                RegisterClip(NumberedMedia(MakeTelecineScript(cadence, order), {.mRemovePulldown = true}));
-            std::set<std::array<std::uint8_t, 16>> hashes;
-            for (int film = 0; film < 8; ++film)
+    // Standard and high definition, in a format of four channels and in a packed one.
+    const std::pair<std::uint32_t, PixelFormat> videos[] = {{12, kPixelFormat_BGRA_4444_8u},
+                                                            {12, kPixelFormat_UYVY_422_8u_601},
+                                                            {1080, kPixelFormat_BGRA_4444_8u},
+                                                            {1080, kPixelFormat_UYVY_422_8u_601}};
+    for (const auto& [lines, format] : videos)
+        for (const FieldType order : {kFieldType_UpperFirst, kFieldType_LowerFirst})
+            for (const PulldownCadence cadence :
+                 {kPulldownCadence_WWSSW, kPulldownCadence_SSWWW, kPulldownCadence_WWWSS})
             {
-                SCOPED_TRACE(testing::Message() << "order " << order << ", cadence " << cadence << ", frame " << film);
-                const TickTime time(film, kFrameRate_Video23976);
-                EXPECT_EQ(ReadThroughQueue(clip, time), std::to_string(kFirstFilmNumber + film));
-                EXPECT_EQ(Read(clip, time), std::to_string(kFirstFilmNumber + film));
+                SourceScript script = MakeTelecineScript(cadence, order);
+                script.mHeight = lines;
+                script.mPixelFormat = format;
+                const WqClipID clip = RegisterClip(NumberedMedia(script, {.mRemovePulldown = true}));
+                std::set<std::array<std::uint8_t, 16>> hashes;
+                for (int film = 0; film < 8; ++film)
+                {
+                    SCOPED_TRACE(testing::Message() << lines << " lines, format " << format.mCode << ", order " << order
+                                                    << ", cadence " << cadence << ", frame " << film);
+                    const TickTime time(film, kFrameRate_Video23976);
+                    EXPECT_EQ(ReadThroughQueue(clip, time), std::to_string(kFirstFilmNumber + film));
+                    EXPECT_EQ(Read(clip, time), std::to_string(kFirstFilmNumber + film));
 
-                wqPluginID hash;
-                mNodes.GetMediaFrameHash(clip, &kMediaForm, time.GetTicks(), &hash);
-                EXPECT_TRUE(hashes.insert(std::to_array(hash.mBytes)).second);
+                    wqPluginID hash;
+                    mNodes.GetMediaFrameHash(clip, &kMediaForm, time.GetTicks(), &hash);
+                    EXPECT_TRUE(hashes.insert(std::to_array(hash.mBytes)).second);
+                }
             }
-        }
 }
 
 TEST_F(ClipSuites, AClipAtAnotherRateKeepsItsFrameNumbers)
