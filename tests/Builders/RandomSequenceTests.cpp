@@ -118,6 +118,38 @@ TEST_P(RandomSequences, ASharedCacheShowsWhatAnEmptyOneDoes)
     }
 }
 
+TEST_P(RandomSequences, ARenderTagShowsWhatHidingTheTracksAboveItDoes)
+{
+    const auto trackCount = static_cast<Host::TrackID>(mSequence->GetTracks().size());
+    for (Host::TrackID highest = 1; highest <= trackCount; ++highest)
+    {
+        CutlistRenderParams params = PickParams(mSequence);
+        params.mSegmentMode = false;
+        const auto renderFrame = [&](std::int64_t inFrame, std::uint64_t inRenderTag) {
+            params.mFrameTime = MakeFrameTime({inFrame, params.mFrameRate}, params.mFrameRate, params.mFieldType);
+            params.mRenderTag = inRenderTag;
+            return RenderWith(params);
+        };
+        std::vector<VideoFrameRef> tagged;
+        for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
+            tagged.push_back(renderFrame(frame, highest - 1));
+
+        std::map<Host::TrackID, bool> wasHidden;
+        for (Host::TrackID track = highest + 1; track <= trackCount; ++track)
+        {
+            wasHidden[track] = mSequence->GetTrack(track)->IsHidden();
+            mSequence->SetTrackHidden(track, true);
+        }
+        for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
+        {
+            SCOPED_TRACE("tracks up to " + std::to_string(highest) + ", frame " + std::to_string(frame));
+            ASSERT_TRUE(LookAlike(tagged[frame], renderFrame(frame, kRenderTag_None), 0));
+        }
+        for (const auto& [track, hidden] : wasHidden)
+            mSequence->SetTrackHidden(track, hidden);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seed, RandomSequences, Seeds());
 
 } // namespace
