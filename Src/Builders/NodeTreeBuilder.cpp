@@ -125,7 +125,7 @@ private:
         const NodeRef& node = inSide.mNode;
         const bool hasBelow = inBelow->GetInputCount() > 0;
         if (IsAdjustmentLayer(node) && hasBelow && node->GetOperatorCount() > 0)
-            return {CreateRenderableNodeAdjustment(inSide.mOrigin - mBase, node, inBelow), mBase};
+            return AdjustPictureBelow(inSide, inBelow);
         if (!node || IsAdjustmentLayer(node))
             return {inBelow, mBase};
         if (!hasBelow || CoversWhatIsBelow(node))
@@ -136,6 +136,19 @@ private:
         both->AddInput(inSide.mOrigin - mBase, node);
         both->MakeImmutable();
         return {both, mBase};
+    }
+
+    /// A clip counts the time of its effects from the later of its own start and its input's. The picture below must
+    /// therefore not start after the layer's clip: where it would, it is moved into the time of the layer.
+    TransitionSide AdjustPictureBelow(const TransitionSide& inSide, const NodeRef& inBelow) const
+    {
+        const TickTime offset = inSide.mOrigin - mBase;
+        if (offset >= kTime_Zero)
+            return {CreateRenderableNodeAdjustment(offset, inSide.mNode, inBelow), mBase};
+        const CompositorNodeRef moved = CreateRenderableNodeCompositor();
+        moved->AddInput(-offset, inBelow);
+        moved->MakeImmutable();
+        return {CreateRenderableNodeAdjustment(kTime_Zero, inSide.mNode, moved), inSide.mOrigin};
     }
 
     const FrameRate mRate;

@@ -387,5 +387,23 @@ TEST_F(AdjustmentLayers, AreLeftOutOfThePrefetchAsOfTheRender)
     }
 }
 
+TEST_F(AdjustmentLayers, KeepTheTimeOfTheirEffectsThroughTheirTransitionsWhateverLiesAbove)
+{
+    const Host::Clip layer = Brightening([](Host::Clip& ioClip) {
+        ioClip.mEffects = {Host::ColorEffect({Host::Ramp(Frames(0), 0.0f, Frames(20), 40.0f)})};
+        ioClip.mInPoint = Frames(10);
+    });
+    const auto sequence =
+        Join(LeftHalf(kBlack), layer, Stack({{.mMedia = ColorMedia(Grey(50)), .mDuration = Frames(16)}}));
+    const Tavi::VideoFrameRef alone = RenderAt(sequence, 8);
+
+    // A clip that shows nothing, but whose media begins long before the transition.
+    sequence->AddClip(
+        sequence->AddTrack(),
+        {.mMedia = NumberedMedia(), .mDuration = Frames(16), .mInPoint = Frames(30), .mOpacity = Host::Opacity{0}});
+    EXPECT_TRUE(Shows(
+        RenderAt(sequence, 8), [&](int inX, int inY) { return ColorAt(alone, inX, inY); }, 0));
+}
+
 } // namespace
 } // namespace Testing
