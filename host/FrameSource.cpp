@@ -119,8 +119,11 @@ Result FillByHandingOver(Quor::Deprecated::IVideoSource& inSource, const Quor::S
     Tavi::VideoFrameRef frame;
     const Result result =
         inSource.GetVideoFrame({inRequest.mTime, {inDestination->GetPixelFormat()}}, Quor::ReadMode::Read, frame);
-    return Failed(result) ? result
-                          : Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
+    if (Failed(result))
+        return result;
+    // The samples are filled in as they are stored, and named as such.
+    inDestination->SetAlphaChannel(frame->GetAlphaChannel());
+    return Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
 }
 
 Quor::VideoSourceRef CreateFrameSource(const FrameSet& inFrames, FrameReader inReader)

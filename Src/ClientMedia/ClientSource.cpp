@@ -21,6 +21,7 @@ Result ClientSource::FillVideoFrame(const Quor::SourceFillRequest& inRequest, co
     if (Failed(taken))
         return taken;
     inDestination->SetFieldType(inRequest.mFieldType);
+    inDestination->SetAlphaChannel(frame->GetAlphaChannel());
     const Result copied = Nilo::VideoFrameManipulators::CopyFrame(frame, inDestination, inRequest.mRenderQuality);
     return Failed(copied) ? copied : taken;
 }

@@ -197,7 +197,7 @@ PixelFormat SelectNearestFormatForFrame(PixelFormat inPreferred, PixelFormat inF
 
 VideoFrameRef CompositeFrameOverBlack(const VideoFrameRef& inFrame, RenderQuality inQuality)
 {
-    if (inFrame->GetAlphaChannel() != kAlphaChannel_Straight || !inFrame->IsAlphaInUse())
+    if (inFrame->GetAlphaChannel() == kAlphaChannel_None || !inFrame->IsAlphaInUse())
         return inFrame;
 
     // A shared frame is flattened on its way into the copy, which saves a pass.
@@ -210,6 +210,7 @@ VideoFrameRef CompositeFrameOverBlack(const VideoFrameRef& inFrame, RenderQualit
     }
     if (Failed(Zeph_CompositeToBlack(Nilo::ReadPixels(inFrame), Nilo::WritePixels(flat), 1.0f, inQuality)))
         return nullptr;
+    flat->SetAlphaChannel(kAlphaChannel_Straight);
     flat->NotifyOpaque();
     return flat;
 }

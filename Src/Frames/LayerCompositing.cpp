@@ -37,16 +37,18 @@ FieldType GetResultFieldType(const VideoFrameRef& inUpper, const VideoFrameRef& 
 }
 
 /// A new frame to draw into: a copy of the lower frame, or clear without one. The copy keeps the lower frame's
-/// working format, so that the result is the one that drawing into the lower frame itself would give; in another light
-/// a later step, such as keeping one field, would give another picture for a cached lower frame.
+/// working format and alpha kind, so that the result is the one that drawing into the lower frame itself would give; in
+/// another light a later step, such as keeping one field, would give another picture for a cached lower frame.
 VideoFrameRef CreateDestination(const VideoFrameRef& inLower, CutlistRenderParams inParams)
 {
     if (inLower)
         inParams.mPixelFormat = inLower->GetPixelFormat();
     const VideoFrameRef destination =
         CreateVideoFrameForRenderParams(inParams, inLower ? FrameFill::None : FrameFill::TransparentBlack);
-    if (destination && inLower &&
-        Failed(Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality)))
+    if (!destination || !inLower)
+        return destination;
+    destination->SetAlphaChannel(inLower->GetAlphaChannel());
+    if (Failed(Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality)))
         return nullptr;
     return destination;
 }

@@ -141,8 +141,8 @@ private:
             return filled;
 
         const VideoFrameRef converted = CreateFrame(wanted, filled->GetFieldType());
-        ThrowIfFailed(CopyFrame(filled, converted, mSettings.mRenderQuality));
         converted->SetAlphaChannel(filled->GetAlphaChannel());
+        ThrowIfFailed(CopyFrame(filled, converted, mSettings.mRenderQuality));
         CopyAttachedValue(filled, converted);
         return converted;
     }

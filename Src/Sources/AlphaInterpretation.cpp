@@ -15,13 +15,13 @@ bool CanUnPremultiply(const VideoFrameRef& inFrame, AlphaChannel inAlphaChannel)
            OLT::Query<Tavi::IVideoFrameRowBytes>(inFrame);
 }
 
+/// The frame may be marked premultiplied already, or not yet.
 Result UnPremultiplyPixels(const Zeph_Image& inPixels, std::uint32_t inMatte, RenderQuality inQuality)
 {
+    const Zeph_Image straight = inPixels.WithAlpha(kZeph_StraightAlpha);
     if (inMatte != 0)
-        return Zeph_UnPremultiplyAgainstMatteColor(inPixels, inPixels, inMatte, inQuality);
-    Zeph_ConstImage premultiplied = inPixels;
-    premultiplied.mFormat = (inPixels.mFormat & ~kZeph_StraightAlpha) | kZeph_PremultipliedAlpha;
-    return Zeph_Convert(premultiplied, inPixels, inQuality);
+        return Zeph_UnPremultiplyAgainstMatteColor(straight, straight, inMatte, inQuality);
+    return Zeph_Convert(inPixels.WithAlpha(kZeph_PremultipliedAlpha), straight, inQuality);
 }
 
 /// Alpha that cannot be made straight keeps the kind that the stream gives it.

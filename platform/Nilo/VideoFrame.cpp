@@ -203,12 +203,16 @@ private:
     VideoFrameRef mWhole;
 };
 
+/// A frame may say that its colours are multiplied by alpha where its format does not.
 template <class Byte>
 Zeph_ImageOf<Byte> DescribePixels(const VideoFrameRef& inFrame, Byte* inBase)
 {
     const Rect bounds = inFrame->GetBounds();
-    return {inBase, OLT::Require<Tavi::IVideoFrameRowBytes>(inFrame)->GetRowBytes(), bounds.Width(), bounds.Height(),
-            QuorPixelFormatToZephPixelFormat(inFrame->GetPixelFormat())};
+    const Zeph_ImageOf<Byte> image{inBase, OLT::Require<Tavi::IVideoFrameRowBytes>(inFrame)->GetRowBytes(),
+                                   bounds.Width(), bounds.Height(),
+                                   QuorPixelFormatToZephPixelFormat(inFrame->GetPixelFormat())};
+    return inFrame->GetAlphaChannel() == kAlphaChannel_Premultiplied ? image.WithAlpha(kZeph_PremultipliedAlpha)
+                                                                     : image;
 }
 
 } // namespace

@@ -50,7 +50,8 @@ void SetFrameMemoryLimit(std::size_t inBytes);
 
 Zeph_PixelFormat QuorPixelFormatToZephPixelFormat(PixelFormat inFormat);
 
-/// A frame's pixels, for the image renderer. They throw NullInterfaceException for a frame that is not addressable.
+/// A frame's pixels, for the image renderer, premultiplied when its alpha kind says so. They throw
+/// NullInterfaceException for a frame that is not addressable.
 Zeph_ConstImage ReadPixels(const Tavi::VideoFrameRef& inFrame);
 Zeph_Image WritePixels(const Tavi::VideoFrameRef& inFrame);
 

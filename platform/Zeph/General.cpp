@@ -28,6 +28,13 @@ WorkingSpace StraightSpaceOf(Zeph_PixelFormat inFormat)
     return {WorkingSpace::Of(inFormat).mIsLinear, false};
 }
 
+/// The colour of a pixel that was mixed over the matte in its alpha's share.
+Pixel RemoveMatteFrom(const Pixel& inPixel, const Pixel& inMatte)
+{
+    const float alpha = inPixel.mAlpha;
+    return alpha > 0 ? ((inPixel + inMatte * (alpha - 1)) * (1 / alpha)).WithAlpha(alpha) : Pixel{};
+}
+
 /// A weighted sum of rows.
 class RowSum
 {
@@ -119,12 +126,8 @@ void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, f
 
 void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte)
 {
-    Zeph_ConstImage asStored = inSource;
-    asStored.mFormat = (inSource.mFormat & ~kZeph_PremultipliedAlpha) | kZeph_StraightAlpha;
-    ChangePixels(asStored, inDestination, StraightSpaceOf(inSource.mFormat), [=](const Pixel& inPixel) {
-        const float alpha = inPixel.mAlpha;
-        return alpha > 0 ? ((inPixel + inMatte * (alpha - 1)) * (1 / alpha)).WithAlpha(alpha) : Pixel{};
-    });
+    ChangePixels(inSource.WithAlpha(kZeph_StraightAlpha), inDestination, StraightSpaceOf(inSource.mFormat),
+                 [=](const Pixel& inPixel) { return RemoveMatteFrom(inPixel, inMatte); });
 }
 
 bool IsAlphaInUse(const Zeph_ConstImage& inImage)

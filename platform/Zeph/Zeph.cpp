@@ -71,9 +71,11 @@ void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 
 Result ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
 {
-    return Run(IsValid(inImage), [&] {
-        if (!(inImage.mFormat & kZeph_Packed) && !Vector::ChangeAlpha(inImage, inChange))
-            General::ChangeAlpha(inImage, inChange);
+    // Colours that are multiplied by alpha are not divided by it first.
+    const Zeph_Image asStored = inImage.WithAlpha(kZeph_StraightAlpha);
+    return Run(IsValid(asStored), [&] {
+        if (!(asStored.mFormat & kZeph_Packed) && !Vector::ChangeAlpha(asStored, inChange))
+            General::ChangeAlpha(asStored, inChange);
     });
 }
 

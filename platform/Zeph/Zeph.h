@@ -83,6 +83,14 @@ struct Zeph_ImageOf
         return {mBase + firstInMemory * mRowBytes, 2 * mRowBytes, mWidth, (mHeight + 1 - top) / 2, mFormat};
     }
 
+    /// The same pixels with colours that are, or are not, multiplied by alpha. A format without alpha stays as it is.
+    Zeph_ImageOf WithAlpha(Zeph_PixelFormat inAlphaKind) const
+    {
+        constexpr Zeph_PixelFormat kAlphaKinds = kZeph_StraightAlpha | kZeph_PremultipliedAlpha;
+        const bool hasAlpha = (mFormat & kAlphaKinds) != 0 && !(mFormat & kZeph_Packed);
+        return {mBase, mRowBytes, mWidth, mHeight, hasAlpha ? (mFormat & ~kAlphaKinds) | inAlphaKind : mFormat};
+    }
+
     /// An area inside the image. In a packed format it must not split a pair of pixels.
     Zeph_ImageOf Area(const qelmediatypes::Rect& inArea) const
     {
@@ -175,7 +183,7 @@ OLT::Result Zeph_UnPremultiplyAgainstMatteColor(const Zeph_ConstImage& inSource,
 /// True when some pixel is not opaque.
 bool Zeph_IsAlphaInUse(const Zeph_ConstImage& inImage);
 
-/// Both keep the colours.
+/// Both change the alpha samples alone, whatever kind of alpha the format has.
 OLT::Result Zeph_MakeAlphaOpaque(const Zeph_Image& inImage);
 OLT::Result Zeph_InvertAlpha(const Zeph_Image& inImage);
 

@@ -78,6 +78,23 @@ TEST(FrameConform, FlatteningSparesOpaqueFramesAndSharedOnes)
     EXPECT_TRUE(Shows(shared, kWhite.WithAlpha(51), 0));
 }
 
+TEST(FrameConform, PremultipliedFramesFlattenAlikeInEveryFormat)
+{
+    for (const PixelFormat format :
+         {kPixelFormat_BGRA_4444_8u, kPixelFormat_BGRA_4444_16u, kPixelFormat_BGRA_4444_32f, kPixelFormat_ARGB_4444_8u,
+          kPixelFormat_VUYA_4444_8u, kPixelFormat_VUYA_4444_16u, kPixelFormat_VUYA_4444_32f_709})
+    {
+        SCOPED_TRACE(testing::PrintToString(format));
+        // Half of white, once multiplied by its alpha.
+        const VideoFrameRef premultiplied = MakeFrame(3, 3, Grey(128).WithAlpha(128), format);
+        premultiplied->SetAlphaChannel(kAlphaChannel_Premultiplied);
+        const VideoFrameRef flat = CompositeFrameOverBlack(Shared(premultiplied), kRenderQuality_High);
+        EXPECT_TRUE(Shows(flat, Grey(128)));
+        EXPECT_EQ(flat->GetAlphaChannel(), kAlphaChannel_Straight);
+        EXPECT_TRUE(Shows(premultiplied, kWhite.WithAlpha(128)));
+    }
+}
+
 TEST(FrameConform, AFailedCopyIsNeverHandedOnAsAPicture)
 {
     const CutlistRenderParams params = ParamsOfSize(4, 4);

@@ -199,6 +199,27 @@ TEST_F(ClipPixels, AlphaIsInterpretedAsTheStreamSays)
     }
 }
 
+TEST_F(ClipPixels, PremultipliedMediaOverBlackShowsAlikeInEveryFormat)
+{
+    // Half of white, stored as it is once multiplied by its alpha.
+    constexpr Host::Color kStored{128, 128, 128, 128};
+    for (const PixelFormat format :
+         {kPixelFormat_BGRA_4444_8u, kPixelFormat_BGRA_4444_16u, kPixelFormat_BGRA_4444_32f, kPixelFormat_ARGB_4444_8u,
+          kPixelFormat_ARGB_4444_16u, kPixelFormat_VUYA_4444_8u, kPixelFormat_VUYA_4444_8u_709,
+          kPixelFormat_VUYA_4444_16u, kPixelFormat_VUYA_4444_32f, kPixelFormat_VUYA_4444_32f_709})
+    {
+        const auto media = Host::CreateDrawnMedia(
+            {.mFormat = kSmallFormat, .mAlpha = kAlphaChannel_Premultiplied, .mPixelFormat = format},
+            [](int, int, std::int64_t) { return kStored; });
+        const auto alone = Stack({{.mMedia = media, .mDuration = Frames(1)}});
+        const auto overBlack =
+            Stack({{.mMedia = ColorMedia(kBlack), .mDuration = Frames(1)}, {.mMedia = media, .mDuration = Frames(1)}});
+        SCOPED_TRACE(testing::PrintToString(format));
+        EXPECT_TRUE(Shows(RenderAt(alone, 0), kWhite.WithAlpha(128)));
+        EXPECT_TRUE(Shows(RenderAt(overBlack, 0), Grey(128)));
+    }
+}
+
 TEST_F(ClipPixels, MotionAndOpacityFollowTheirKeyframes)
 {
     const auto sequence = Stack({{.mMedia = ColorMedia(kRed),
