@@ -10,7 +10,7 @@ namespace Bench
 namespace
 {
 
-using Form = void (*)(std::span<const Zeph_WeightedImage>, const Zeph_Image&);
+using Form = Korv::AccumulateForm;
 
 /// The most frames that a blend takes, all noise.
 void AccumulateTenFrames(benchmark::State& ioState, Form inForm)

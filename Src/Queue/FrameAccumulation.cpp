@@ -1,12 +1,15 @@
 #include "Queue/FrameAccumulation.h"
 
 #include "Frames/FrameConform.h"
+#include "Korv/RenderResult.h"
 #include "Nilo/VideoFrame.h"
 #include "OLT/SystemInfo.h"
+#include "Zeph/PixelMemory.h"
 #include "qelcore/Contract.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Korv
 {
@@ -14,7 +17,6 @@ namespace
 {
 
 using Sources = std::span<const Zeph_WeightedImage>;
-using AccumulateFunction = void (*)(Sources, const Zeph_Image&);
 
 constexpr int kChannels = 4;
 constexpr int kAlpha = 3;
@@ -41,20 +43,20 @@ void ForEachPixel(Sources inSources, const Zeph_Image& inDestination, Add inAdd,
 
 void Accumulate16Bit(Sources inSources, const Zeph_Image& inDestination)
 {
-    constexpr std::int32_t kFullScale = 65535;
-    constexpr double kPerFullScale = 1.0f / kFullScale;
-    ForEachPixel<std::uint16_t, std::int32_t>(
+    constexpr double kFullScale = 65535;
+    ForEachPixel<std::uint16_t, double>(
         inSources, inDestination,
         [&](auto& ioSum, std::size_t inSource, const std::uint16_t* inPixel) {
-            const double weight = inSources[inSource].mWeight;
+            const double weight = inSources[inSource].mWeight * inPixel[kAlpha];
             for (int c = 0; c < kAlpha; ++c)
-                ioSum[c] += static_cast<std::int32_t>(inPixel[c] * weight * inPixel[kAlpha] * kPerFullScale + 0.5);
-            ioSum[kAlpha] += static_cast<std::int32_t>(weight * inPixel[kAlpha] + 0.5);
+                ioSum[c] += weight * inPixel[c];
+            ioSum[kAlpha] += weight;
         },
         [&](const auto& inSum, std::uint16_t* outPixel) {
-            // Each term is rounded, which can carry the sum past full scale.
-            for (int c = 0; c < kChannels; ++c)
-                outPixel[c] = static_cast<std::uint16_t>(std::min(inSum[c], kFullScale));
+            const double alpha = inSum[kAlpha];
+            for (int c = 0; c < kAlpha; ++c)
+                outPixel[c] = static_cast<std::uint16_t>(alpha > 0 ? std::min(inSum[c] / alpha + 0.5, kFullScale) : 0);
+            outPixel[kAlpha] = static_cast<std::uint16_t>(std::min(alpha + 0.5, kFullScale));
         });
 }
 
@@ -63,24 +65,20 @@ void AccumulateFloat(Sources inSources, const Zeph_Image& inDestination)
     ForEachPixel<float, float>(
         inSources, inDestination,
         [&](auto& ioSum, std::size_t inSource, const float* inPixel) {
-            const auto weight = static_cast<float>(inSources[inSource].mWeight);
+            const float weight = static_cast<float>(inSources[inSource].mWeight) * inPixel[kAlpha];
             for (int c = 0; c < kAlpha; ++c)
-                ioSum[c] += weight * inPixel[c] * inPixel[kAlpha];
-            ioSum[kAlpha] += weight * inPixel[kAlpha];
+                ioSum[c] += weight * inPixel[c];
+            ioSum[kAlpha] += weight;
         },
-        [](const auto& inSum, float* outPixel) { std::ranges::copy(inSum, outPixel); });
+        [](const auto& inSum, float* outPixel) {
+            const float alpha = inSum[kAlpha];
+            for (int c = 0; c < kAlpha; ++c)
+                outPixel[c] = alpha > 0 ? inSum[c] / alpha : 0;
+            outPixel[kAlpha] = alpha;
+        });
 }
 
-AccumulateFunction Choose8BitForm()
-{
-#ifdef __SSE2__
-    if (OLT::SystemInfo::ProcessorSupportsSSE2())
-        return Accumulate8BitSSE2;
-#endif
-    return Accumulate8BitScalar;
-}
-
-AccumulateFunction ChoosePath(PixelFormat inFormat)
+AccumulateForm ChoosePath(PixelFormat inFormat)
 {
     if (!IsStraight4444PixelFormat(inFormat))
         return nullptr;
@@ -89,75 +87,92 @@ AccumulateFunction ChoosePath(PixelFormat inFormat)
     return inFormat.GetDepth() == kPixelProperty_16Bit ? Accumulate16Bit : Choose8BitForm();
 }
 
-/// Every other row in memory, from the given one. An odd height loses its last row.
+/// The area that all the images have, from the top left, in one field or whole.
 template <class Image>
-Image AlternateRows(Image inImage, std::int32_t inFirstRow)
+Image MixedRows(const Image& inImage, std::int32_t inWidth, std::int32_t inHeight, Field inField)
 {
-    inImage.mBase += inFirstRow * inImage.mRowBytes;
-    inImage.mRowBytes *= 2;
-    inImage.mHeight /= 2;
-    return inImage;
+    return inImage.Area({0, 0, inWidth, inHeight}).FieldRows(inField);
 }
 
 } // namespace
 
 void Accumulate8BitScalar(Sources inSources, const Zeph_Image& inDestination)
 {
-    // Each source's table holds every 8-bit value times the source's weight, in fixed point.
-    constexpr int kValueBits = 8;
-    constexpr int kValues = 1 << kValueBits;
-    constexpr int kWeightBits = 16;
-    constexpr int kFullWeight = (1 << kWeightBits) - 1;
-    std::array<std::array<std::uint32_t, kValues>, kMostBlendedFrames> tables;
+    // Each source's table holds every 8-bit alpha times the source's weight, in fixed point.
+    constexpr int kValues = 256;
+    constexpr int kFractionBits = 16;
+    constexpr double kMostLevel = kValues - 1;
+    std::array<std::array<std::uint32_t, kValues>, kMostBlendedFrames> shares;
     for (std::size_t i = 0; i < inSources.size(); ++i)
-        for (int value = 0; value < kValues; ++value)
-            tables[i][value] = static_cast<std::int32_t>(value * kFullWeight * inSources[i].mWeight);
+        for (int alpha = 0; alpha < kValues; ++alpha)
+            shares[i][alpha] =
+                static_cast<std::uint32_t>(std::ldexp(alpha * inSources[i].mWeight, kFractionBits) + 0.5);
 
-    // Rounds, and divides by 2^inBits - 1 with a shift and an add.
-    const auto scaleDown = [](std::uint32_t inSum, int inBits) {
-        const std::uint32_t rounded = inSum + (1u << (inBits - 1));
-        return static_cast<std::uint8_t>(((rounded >> inBits) + rounded) >> inBits);
-    };
-    ForEachPixel<std::uint8_t, std::uint32_t>(
+    ForEachPixel<std::uint8_t, std::uint64_t>(
         inSources, inDestination,
         [&](auto& ioSum, std::size_t inSource, const std::uint8_t* inPixel) {
-            const auto& table = tables[inSource];
-            ioSum[0] += table[inPixel[0]] * inPixel[kAlpha];
-            ioSum[1] += table[inPixel[1]] * inPixel[kAlpha];
-            ioSum[2] += table[inPixel[2]] * inPixel[kAlpha];
-            ioSum[kAlpha] += table[inPixel[kAlpha]];
+            const std::uint64_t share = shares[inSource][inPixel[kAlpha]];
+            ioSum[0] += share * inPixel[0];
+            ioSum[1] += share * inPixel[1];
+            ioSum[2] += share * inPixel[2];
+            ioSum[kAlpha] += share;
         },
         [&](const auto& inSum, std::uint8_t* outPixel) {
-            // A colour has been multiplied by its alpha as well.
-            outPixel[0] = scaleDown(inSum[0], kWeightBits + kValueBits);
-            outPixel[1] = scaleDown(inSum[1], kWeightBits + kValueBits);
-            outPixel[2] = scaleDown(inSum[2], kWeightBits + kValueBits);
-            outPixel[kAlpha] = scaleDown(inSum[kAlpha], kWeightBits);
+            // Each colour is the mean of the sources' colours, weighed by their shares of the alpha.
+            const double perShare = inSum[kAlpha] > 0 ? 1.0 / static_cast<double>(inSum[kAlpha]) : 0;
+            for (int c = 0; c < kAlpha; ++c)
+                outPixel[c] =
+                    static_cast<std::uint8_t>(std::min(static_cast<double>(inSum[c]) * perShare + 0.5, kMostLevel));
+            outPixel[kAlpha] = static_cast<std::uint8_t>(
+                std::min(std::ldexp(static_cast<double>(inSum[kAlpha]), -kFractionBits) + 0.5, kMostLevel));
         });
+}
+
+AccumulateForm Choose8BitForm()
+{
+#ifdef __SSE2__
+    if (OLT::SystemInfo::ProcessorSupportsSSE2())
+        return Accumulate8BitSSE2;
+#endif
+    return Accumulate8BitScalar;
 }
 
 void AccumulateWeightedFrames(std::span<const WeightedFrame> inFrames, const VideoFrameRef& inDestination,
                               std::optional<std::uint32_t> inFieldIndex)
 {
     QEL_REQUIRE(inFrames.size() <= kMostBlendedFrames);
-    const AccumulateFunction accumulate = ChoosePath(inDestination->GetPixelFormat());
+    const AccumulateForm accumulate = ChoosePath(inDestination->GetPixelFormat());
     if (!accumulate)
         return;
 
-    const auto rowsOf = [&](auto inImage) {
-        const auto rowBytes = OLT::Require<Tavi::IVideoFrameRowBytes>(inDestination);
-        return inFieldIndex ? AlternateRows(inImage, rowBytes->GetFieldFirstRow(*inFieldIndex)) : inImage;
-    };
-    Zeph_Image destination = rowsOf(Nilo::WritePixels(inDestination));
+    Rect area = inDestination->GetBounds();
+    for (const WeightedFrame& frame : inFrames)
+    {
+        QEL_REQUIRE(frame.mFrame->GetPixelFormat() == inDestination->GetPixelFormat());
+        area.mRight = std::min(area.mRight, frame.mFrame->GetBounds().Width());
+        area.mBottom = std::min(area.mBottom, frame.mFrame->GetBounds().Height());
+    }
+    const Field field = inFieldIndex ? Nilo::GetFieldAtIndex(inDestination->GetFieldType(),
+                                                             inDestination->GetBounds().Height(), *inFieldIndex)
+                                     : kField_Both;
+    const auto rowsOf = [&](const auto& inImage) { return MixedRows(inImage, area.mRight, area.mBottom, field); };
+
+    // The sums weigh straight colours by their alpha.
     std::array<Zeph_WeightedImage, kMostBlendedFrames> sources;
+    std::array<std::optional<Zeph::OwnedImage>, kMostBlendedFrames> straightened;
     for (std::size_t i = 0; i < inFrames.size(); ++i)
     {
-        QEL_REQUIRE(inFrames[i].mFrame->GetPixelFormat() == inDestination->GetPixelFormat());
-        sources[i] = {rowsOf(Nilo::ReadPixels(inFrames[i].mFrame)), inFrames[i].mWeight};
-        destination.mWidth = std::min(destination.mWidth, sources[i].mImage.mWidth);
-        destination.mHeight = std::min(destination.mHeight, sources[i].mImage.mHeight);
+        Zeph_ConstImage rows = rowsOf(Nilo::ReadPixels(inFrames[i].mFrame));
+        if (rows.mFormat & kZeph_PremultipliedAlpha)
+        {
+            const Zeph_Image& straight =
+                straightened[i].emplace(rows.mWidth, rows.mHeight, rows.WithAlpha(kZeph_StraightAlpha).mFormat).Get();
+            ThrowIfFailed(Zeph_Convert(rows, straight, kRenderQuality_High));
+            rows = straight;
+        }
+        sources[i] = {rows, inFrames[i].mWeight};
     }
-    accumulate(std::span(sources).first(inFrames.size()), destination);
+    accumulate(std::span(sources).first(inFrames.size()), rowsOf(Nilo::WritePixels(inDestination)));
 }
 
 } // namespace Korv

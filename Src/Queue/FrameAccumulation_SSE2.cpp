@@ -41,11 +41,15 @@ struct Source
     }
 };
 
+/// Each colour is the mean of the sources' colours, weighed by their shares of the alpha in the last lane.
 __m128i Round(__m128 inSum)
 {
-    constexpr float kPerAlpha = 1.0f / 255;
-    const __m128 scaled = _mm_mul_ps(inSum, _mm_setr_ps(kPerAlpha, kPerAlpha, kPerAlpha, 1));
-    return _mm_cvttps_epi32(_mm_add_ps(scaled, _mm_set1_ps(0.5f)));
+    const __m128 alpha = _mm_shuffle_ps(inSum, inSum, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 colourLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 divisor = _mm_or_ps(_mm_and_ps(alpha, colourLanes), _mm_setr_ps(0, 0, 0, 1));
+    // Where no source shows, the colour is 0, not 0 / 0.
+    const __m128 mean = _mm_and_ps(_mm_div_ps(inSum, divisor), _mm_cmpgt_ps(divisor, _mm_setzero_ps()));
+    return _mm_cvttps_epi32(_mm_add_ps(mean, _mm_set1_ps(0.5f)));
 }
 
 __m128i Pack(__m128 inA, __m128 inB, __m128 inC, __m128 inD)

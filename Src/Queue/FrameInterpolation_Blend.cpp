@@ -57,7 +57,9 @@ VideoFrameRef RenderBlendedFrame(const InterpolationSource& inSource, TickTime i
                                          settings.mOutputPixelAspectRatio, Nilo::FrameFill::TransparentBlack));
     blended->SetFieldType(inFieldType);
     AccumulateWeightedFrames(frames, blended, inFieldIndex);
-    blended->SetAlphaChannel(frames.front().mFrame->GetAlphaChannel());
+    // The sum has straight colours, and alpha that the frames do not use stays unused.
+    if (frames.front().mFrame->GetAlphaChannel() == kAlphaChannel_None)
+        blended->SetAlphaChannel(kAlphaChannel_None);
     return blended;
 }
 

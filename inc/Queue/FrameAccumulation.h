@@ -5,7 +5,8 @@
 
 #include <optional>
 
-/// The weighted sum of a few frames. Colour is weighed by its own alpha, and is not divided by the sum's.
+/// The weighted sum of a few frames. Each colour is the mean of the frames' colours, weighed by their alpha, so that
+/// frames that are alike give back the same picture; alpha is the weighted sum of theirs.
 namespace Korv
 {
 
@@ -14,19 +15,26 @@ inline constexpr std::size_t kMostBlendedFrames = 10;
 struct WeightedFrame
 {
     VideoFrameRef mFrame;
-    double mWeight = 0;
+    double mWeight = 0; ///< Not negative; the weights add up to 1 at most.
 };
 
-/// Writes the area that all the frames have, of one field or of the whole destination. The frames must have the
-/// destination's format; in a format other than BGRA and VUYA nothing is written.
+/// Writes the area that all the frames have, from the top left, of one field or of the whole destination, with
+/// straight colours; a frame may be premultiplied. The frames must have the destination's format; in a format other
+/// than BGRA and VUYA nothing is written.
 void AccumulateWeightedFrames(std::span<const WeightedFrame> inFrames, const VideoFrameRef& inDestination,
                               std::optional<std::uint32_t> inFieldIndex);
 
-/// The two forms of the 8-bit sum, for sources at least as large as the destination. They round differently: full
-/// white comes out as 254 from the scalar form.
+/// A sum of straight colours in one depth, for sources at least as large as the destination.
+using AccumulateForm = void (*)(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
+
+/// The two forms of the 8-bit sum. Each rounds to the nearest level, so that they part only where the mean falls half
+/// way between two.
 void Accumulate8BitScalar(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
 #ifdef __SSE2__
 void Accumulate8BitSSE2(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
 #endif
+
+/// The form that this processor runs.
+AccumulateForm Choose8BitForm();
 
 } // namespace Korv

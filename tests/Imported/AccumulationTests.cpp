@@ -1,3 +1,4 @@
+#include "OLT/SystemInfo.h"
 #include "Queue/FrameAccumulation.h"
 #include "Support/Pictures.h"
 
@@ -15,14 +16,22 @@ using namespace Testing;
 using testing::ElementsAre;
 
 template <class Channel>
-std::array<Channel, 4> AccumulatePixels(PixelFormat inFormat,
-                                        const std::vector<std::pair<std::array<Channel, 4>, double>>& inPixels)
+struct Source
+{
+    std::array<Channel, 4> mPixel;
+    double mWeight = 0;
+    AlphaChannel mAlphaChannel = kAlphaChannel_Straight;
+};
+
+template <class Channel>
+std::array<Channel, 4> AccumulatePixels(PixelFormat inFormat, const std::vector<Source<Channel>>& inSources)
 {
     std::vector<WeightedFrame> frames;
-    for (const auto& [pixel, weight] : inPixels)
+    for (const auto& [pixel, weight, alphaChannel] : inSources)
     {
         frames.push_back({MakeFrame(1, 1, kClear, inFormat), weight});
         std::memcpy(Nilo::WritePixels(frames.back().mFrame).mBase, &pixel, sizeof pixel);
+        frames.back().mFrame->SetAlphaChannel(alphaChannel);
     }
     const VideoFrameRef destination = MakeFrame(1, 1, kClear, inFormat);
     AccumulateWeightedFrames(frames, destination, std::nullopt);
@@ -31,16 +40,26 @@ std::array<Channel, 4> AccumulatePixels(PixelFormat inFormat,
     return sum;
 }
 
-TEST(Accumulation, TheDeepPathsWeighColourByAlphaAndHoldAtFullScale)
+TEST(Accumulation, TheDeepPathsGiveTheMeanOfTheColoursWeighedByAlpha)
 {
+    // Each colour is the sum of weight x alpha x colour over the sum of weight x alpha, worked out by hand.
     EXPECT_THAT(AccumulatePixels<std::uint16_t>(kPixelFormat_BGRA_4444_16u,
                                                 {{{65535, 1001, 0, 65535}, 0.5}, {{65535, 1001, 0, 65535}, 0.5}}),
-                ElementsAre(65534, 1000, 0, 65535));
+                ElementsAre(65535, 1001, 0, 65535));
     EXPECT_THAT(AccumulatePixels<std::uint16_t>(kPixelFormat_VUYA_4444_16u,
                                                 {{{40000, 0, 100, 13107}, 0.75}, {{9, 8000, 9, 65535}, 0.25}}),
-                ElementsAre(6002, 2000, 17, 26214));
+                ElementsAre(15006, 5000, 43, 26214));
+    EXPECT_THAT(AccumulatePixels<std::uint16_t>(kPixelFormat_BGRA_4444_16u, {{{500, 500, 500, 0}, 1.0}}),
+                ElementsAre(0, 0, 0, 0));
+
+    const auto near = [](float inValue) { return testing::FloatNear(inValue, 1e-6f); };
     EXPECT_THAT(AccumulatePixels<float>(kPixelFormat_BGRA_4444_32f, {{{2, -1, 0.5, 0.5}, 0.75}, {{1, 1, 0, 1}, 0.25}}),
-                ElementsAre(1, -0.125, 0.1875, 0.625));
+                ElementsAre(near(1.6f), near(-0.2f), near(0.3f), near(0.625f)));
+    EXPECT_THAT(AccumulatePixels<float>(
+                    kPixelFormat_VUYA_4444_32f,
+                    {{{0.5, 0.25, 0.125, 0.5}, 0.5, kAlphaChannel_Premultiplied}, {{1, 0.5, 0.25, 0.5}, 0.5}}),
+                ElementsAre(near(1), near(0.5f), near(0.25f), near(0.5f)))
+        << "a premultiplied frame counts by its straight colours";
 }
 
 TEST(Accumulation, FillsOnlyTheAskedFieldAndWhatAllFramesCover)
@@ -57,31 +76,35 @@ TEST(Accumulation, FillsOnlyTheAskedFieldAndWhatAllFramesCover)
     }
 }
 
-#ifdef __SSE2__
-
 using Bytes = std::vector<std::uint8_t>;
+using Form = AccumulateForm;
 
-/// One channel as each form is defined to give it.
-std::pair<int, int> GetVectorAndScalarValue(const std::vector<Bytes>& inSources, const std::vector<double>& inWeights,
-                                            std::size_t inIndex)
+constexpr Form kForms[] = {
+    Accumulate8BitScalar,
+#ifdef __SSE2__
+    Accumulate8BitSSE2,
+#endif
+};
+
+/// A channel of the weighted mean as the rule has it, exactly.
+double GetMeanLevel(const std::vector<Bytes>& inSources, const std::vector<double>& inWeights, std::size_t inIndex)
 {
-    const bool isAlpha = inIndex % 4 == 3;
-    float single = 0;
-    std::uint32_t fixed = isAlpha ? 0x8000 : 0x800000;
+    double weighedAlpha = 0, weighedLevel = 0;
     for (std::size_t i = 0; i < inSources.size(); ++i)
     {
-        const int value = inSources[i][inIndex], factor = isAlpha ? 1 : inSources[i][inIndex | 3];
-        single += static_cast<float>(value * inWeights[i]) * factor;
-        fixed += static_cast<std::uint32_t>(value * 65535 * inWeights[i]) * factor;
+        const double share = inWeights[i] * inSources[i][inIndex | 3];
+        weighedAlpha += share;
+        weighedLevel += share * inSources[i][inIndex];
     }
-    const int bits = isAlpha ? 16 : 24;
-    return {std::min(255, static_cast<int>(single * (isAlpha ? 1 : 1.0f / 255) + 0.5f)),
-            ((fixed >> bits) + fixed) >> bits};
+    if (inIndex % 4 == 3)
+        return weighedAlpha;
+    return weighedAlpha > 0 ? weighedLevel / weighedAlpha : 0;
 }
 
-TEST(Accumulation, BothEightBitFormsAreExactAtAnyAlignmentAndLength)
+TEST(Accumulation, BothEightBitFormsRoundTheMeanAtAnyAlignmentAndLength)
 {
     constexpr std::uint8_t kUntouched = 0x5A;
+    constexpr double kMostRoundingError = 0.5 + 0.02;
     std::minstd_rand random;
     for (const std::vector<double>& weights : {std::vector{1.0}, std::vector{0.3, 0.7}, std::vector(10, 0.1)})
         for (std::int32_t width = 1; width <= 13; ++width)
@@ -96,28 +119,47 @@ TEST(Accumulation, BothEightBitFormsAreExactAtAnyAlignmentAndLength)
                     std::ranges::generate(pixels[i], [&] { return random() % 3 ? random() >> 8 : 255; });
                     sources.push_back({{pixels[i].data(), 4 * width, width, 2}, weights[i]});
                 }
-                Bytes vector(offset + size + 16, kUntouched), scalar = vector, vectorWanted = vector,
-                                                              scalarWanted = vector;
-                Accumulate8BitSSE2(sources, {vector.data() + offset, 4 * width, width, 2});
-                Accumulate8BitScalar(sources, {scalar.data() + offset, 4 * width, width, 2});
-                for (std::size_t i = 0; i < size; ++i)
-                    std::tie(vectorWanted[offset + i], scalarWanted[offset + i]) =
-                        GetVectorAndScalarValue(pixels, weights, i);
-                ASSERT_EQ(vector, vectorWanted) << width << " pixels at offset " << offset;
-                ASSERT_EQ(scalar, scalarWanted) << width << " pixels at offset " << offset;
+                for (const Form form : kForms)
+                {
+                    Bytes sum(offset + size + 16, kUntouched);
+                    form(sources, {sum.data() + offset, 4 * width, width, 2});
+                    for (std::size_t i = 0; i < sum.size(); ++i)
+                    {
+                        const bool isWritten = i >= offset && i < offset + size;
+                        const double wanted = isWritten ? GetMeanLevel(pixels, weights, i - offset) : kUntouched;
+                        ASSERT_NEAR(sum[i], wanted, isWritten ? kMostRoundingError : 0)
+                            << "byte " << i << " of " << width << " pixels at offset " << offset << ", form "
+                            << (&form - kForms);
+                    }
+                }
             }
 }
 
-TEST(Accumulation, TheVectorFormIsTheOneInUseAndKeepsWhiteWhite)
+TEST(Accumulation, BothEightBitFormsGiveBackFramesThatAreAlike)
 {
-    const Bytes white(4, 255);
-    Bytes scalar(4);
-    Accumulate8BitScalar({{Zeph_WeightedImage{{white.data(), 4, 1, 1}, 1.0}}}, {scalar.data(), 4, 1, 1});
-    EXPECT_THAT(scalar, ElementsAre(254, 254, 254, 255));
-    EXPECT_THAT(AccumulatePixels<std::uint8_t>(kPixelFormat_BGRA_4444_8u, {{{255, 255, 255, 255}, 1.0}}),
-                ElementsAre(255, 255, 255, 255));
+    constexpr std::int32_t kWidth = 37;
+    std::minstd_rand random;
+    Bytes pixels(4 * kWidth);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 1 + random() % 255 : random());
+    for (const std::size_t count : {1, 2, 3, 10})
+    {
+        const std::vector<Zeph_WeightedImage> sources(count, {{pixels.data(), 4 * kWidth, kWidth, 1}, 1.0 / count});
+        for (const Form form : kForms)
+        {
+            Bytes sum(pixels.size());
+            form(sources, {sum.data(), 4 * kWidth, kWidth, 1});
+            EXPECT_EQ(sum, pixels) << count << " frames, form " << (&form - kForms);
+        }
+    }
 }
 
+#ifdef __SSE2__
+TEST(Accumulation, TheVectorFormIsTheOneInUse)
+{
+    ASSERT_TRUE(OLT::SystemInfo::ProcessorSupportsSSE2());
+    EXPECT_EQ(Choose8BitForm(), &Accumulate8BitSSE2);
+}
 #endif
 
 } // namespace

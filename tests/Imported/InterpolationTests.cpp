@@ -183,6 +183,28 @@ TEST_F(Interpolation, BlendingWeighsTheNeighboursInEveryDepth)
     EXPECT_TRUE(Shows(Render(5.5, 0.5), kClear));
 }
 
+TEST_F(Interpolation, BlendingTranslucentFramesThatAreAlikeGivesThemBackInEveryDepth)
+{
+    constexpr Color kTranslucent{100, 50, 25, 128};
+    mNode.mFrameBlend = true;
+    for (const PixelFormat format :
+         {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u, kPixelFormat_VUYA_4444_16u,
+          kPixelFormat_BGRA_4444_32f, kPixelFormat_VUYA_4444_32f_709})
+    {
+        SCOPED_TRACE(testing::PrintToString(format));
+        UseMedium({.mPixelFormat = format,
+                   .mAlphaChannel = kAlphaChannel_Straight,
+                   .mPaint = [](const VideoFrameRef& ioFrame, std::int64_t) {
+                       Zeph_FillWithColor(Nilo::WritePixels(ioFrame), 0x80643219);
+                   }});
+        mFormat = format;
+        const VideoFrameRef blended = Render(5.5, 0.5);
+        EXPECT_THAT(mMedium->mSource->GetReads(), ElementsAre(4, 5, 6, 7));
+        EXPECT_TRUE(Shows(blended, kTranslucent));
+        EXPECT_EQ(blended->GetAlphaChannel(), kAlphaChannel_Straight);
+    }
+}
+
 TEST_F(Interpolation, ABlendStaysInTheUsableRangeUnlessItIsVerySlow)
 {
     const auto reads = [&](double inTime, double inSpeed, double inMediaFrames = 100) {
@@ -212,6 +234,21 @@ TEST_F(Interpolation, EachFieldIsBlendedAtItsOwnTime)
         mRequest.mFieldType = kL;
         EXPECT_EQ(Numbers(5, 2), "12/10");
         EXPECT_EQ(Numbers(5.5, -1), "10/11");
+    }
+}
+
+TEST_F(Interpolation, EveryRowOfAnOddHeightIsBlendedByTheFieldThatOwnsIt)
+{
+    constexpr std::uint32_t kOddHeight = 13;
+    mNode.mFrameBlend = true;
+    mRequest.mSourceRect = mRequest.mOutputRect = Rect::OfSize(16, kOddHeight);
+    for (const FieldType order : {kU, kL})
+    {
+        UseMedium({.mFieldType = order, .mHeight = kOddHeight});
+        mRequest.mFieldType = order;
+        const VideoFrameRef blended = Render(5, 0.5);
+        EXPECT_EQ(ReadNumbers(blended), order == kU ? "10/10.5" : "10.5/10");
+        EXPECT_FALSE(blended->IsAlphaInUse());
     }
 }
 
