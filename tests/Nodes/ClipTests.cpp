@@ -187,6 +187,7 @@ TEST_F(ClipPixels, AlphaIsInterpretedAsTheStreamSays)
         {kAlphaChannel_Straight, {.mInvertAlpha = true}, {200, 0, 0, 51}, {200, 0, 0, 204}},
         {kAlphaChannel_Premultiplied, {}, {40, 0, 0, 51}, {200, 0, 0, 51}},
         {kAlphaChannel_Premultiplied, {.mMatteColor = {0, 0, 255}}, {40, 0, 204, 51}, {200, 0, 0, 51}},
+        {kAlphaChannel_Premultiplied, {.mIgnoreAlpha = true}, {40, 0, 0, 51}, {40, 0, 0}},
     };
     for (const auto& [alpha, settings, stored, shown] : cases)
     {
