@@ -24,17 +24,24 @@ Result UnPremultiplyPixels(const Zeph_Image& inPixels, std::uint32_t inMatte, Re
     return Zeph_Convert(inPixels.WithAlpha(kZeph_PremultipliedAlpha), straight, inQuality);
 }
 
+/// The same pixels, read as having the given kind of alpha.
+VideoFrameRef WithAlphaChannel(VideoFrameRef inFrame, AlphaChannel inAlphaChannel, RenderQuality inQuality)
+{
+    if (inFrame->GetAlphaChannel() != inAlphaChannel)
+    {
+        inFrame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
+        inFrame->SetAlphaChannel(inAlphaChannel);
+    }
+    return inFrame;
+}
+
 /// Alpha that cannot be made straight keeps the kind that the stream gives it.
-VideoFrameRef UnPremultiplyFrame(VideoFrameRef inFrame, const AlphaInterpretation& inAlpha, RenderQuality inQuality)
+VideoFrameRef UnPremultiplyFrame(const VideoFrameRef& inFrame, const AlphaInterpretation& inAlpha,
+                                 RenderQuality inQuality)
 {
     if (CanUnPremultiply(inFrame, inAlpha.mAlphaChannel) && inFrame->IsAlphaInUse())
         return UnpremultiplySourceFrame(inFrame, inAlpha.mAlphaChannel, inAlpha.mMatteColor, inQuality);
-    if (inFrame->GetAlphaChannel() != inAlpha.mAlphaChannel)
-    {
-        inFrame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
-        inFrame->SetAlphaChannel(inAlpha.mAlphaChannel);
-    }
-    return inFrame;
+    return WithAlphaChannel(inFrame, inAlpha.mAlphaChannel, inQuality);
 }
 
 } // namespace
@@ -42,8 +49,10 @@ VideoFrameRef UnPremultiplyFrame(VideoFrameRef inFrame, const AlphaInterpretatio
 VideoFrameRef UnpremultiplySourceFrame(const VideoFrameRef& inFrame, AlphaChannel inAlphaChannel,
                                        OLT::MatteColor inMatteColor, RenderQuality inQuality)
 {
+    // Premultiplied luma and chroma are read as such wherever they are mixed.
+    const bool isPremultiplied = inAlphaChannel == kAlphaChannel_Premultiplied && inFrame->GetPixelFormat().HasAlpha();
     if (!CanUnPremultiply(inFrame, inAlphaChannel))
-        return inFrame;
+        return isPremultiplied ? WithAlphaChannel(inFrame, inAlphaChannel, inQuality) : inFrame;
     const VideoFrameRef frame = Nilo::MakeWriteableVideoFrame(inFrame, inQuality);
     ThrowIfFailed(UnPremultiplyPixels(Nilo::WritePixels(frame), inMatteColor.GetRGB(), inQuality));
     frame->SetAlphaChannel(kAlphaChannel_Straight);

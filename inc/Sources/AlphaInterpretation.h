@@ -19,7 +19,8 @@ struct AlphaInterpretation
 /// The frame itself when it has no alpha in use, or none to change.
 VideoFrameRef InterpretAlpha(VideoFrameRef inFrame, const AlphaInterpretation& inAlpha, RenderQuality inQuality);
 
-/// Its two steps, which do not look whether alpha is in use. Only premultiplied RGB can be made straight.
+/// Its two steps, which do not look whether alpha is in use. Only premultiplied RGB can be made straight; other
+/// premultiplied pixels are marked as such.
 VideoFrameRef IgnoreOrInvertAlpha(const VideoFrameRef& inFrame, bool inIgnore, RenderQuality inQuality);
 VideoFrameRef UnpremultiplySourceFrame(const VideoFrameRef& inFrame, AlphaChannel inAlphaChannel,
                                        OLT::MatteColor inMatteColor, RenderQuality inQuality);

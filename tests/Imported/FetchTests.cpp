@@ -82,6 +82,25 @@ TEST_F(SourceFrameFetch, InterpretsAlphaOnACopy)
     EXPECT_TRUE(Shows(Render(0), kStored.WithAlpha(255), 0));
 }
 
+TEST_F(SourceFrameFetch, KeepsLumaAndChromaPremultipliedAndSaysSo)
+{
+    // Half of white, once multiplied by its alpha.
+    const auto paint = [](const VideoFrameRef& ioFrame, auto) {
+        Zeph_FillWithColor(Nilo::WritePixels(ioFrame).WithAlpha(kZeph_PremultipliedAlpha), 0x80FFFFFF);
+    };
+    for (const bool isContinuous : {false, true})
+        for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u})
+        {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(format) << (isContinuous ? ", copied" : ""));
+            UseMedium({.mPixelFormat = kPixelFormat_VUYA_4444_8u_709,
+                       .mAlphaChannel = kAlphaChannel_Premultiplied,
+                       .mIsContinuous = isContinuous,
+                       .mPaint = paint});
+            mFormat = format;
+            EXPECT_TRUE(Shows(Render(0), kWhite.WithAlpha(128)));
+        }
+}
+
 TEST_F(SourceFrameFetch, ConformsNoMoreThanItMust)
 {
     UseMedium({.mFieldType = kFieldType_LowerFirst, .mPixelFormat = kPixelFormat_UYVY_422_8u_601});
