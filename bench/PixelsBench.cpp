@@ -149,7 +149,9 @@ void Add(const std::string& inName, Function inFunction)
     Add("OverOpaque", layer(Alpha::Opaque, {{.mOpacity = 0.5f}}));
     Add("OverAlpha", layer(Alpha::Varying, {}));
     Add("HalfSize", copy({}, {.mWidth = 960, .mHeight = 540}));
-    Add("Inset", layer(Alpha::Opaque, {{.mScaleX = 0.4f, .mScaleY = 0.4f, .mMotionValue1 = 10, .mOpacity = 0.8f}}));
+    const LayerMotion inset{{.mScaleX = 0.4f, .mScaleY = 0.4f, .mMotionValue1 = 10, .mOpacity = 0.8f}};
+    Add("Inset", layer(Alpha::Opaque, inset));
+    Add("Inset/Quality2", layer(Alpha::Opaque, inset, kRenderQuality_Low));
     Add("Rotate", layer(Alpha::Opaque, {{.mMotionValue1 = 10}}));
     Add("UYVYToBGRA", copy({.mFormat = kPixelFormat_UYVY_422_8u_709}, {}));
     Add("NewFrame", NewFrame);

@@ -106,7 +106,8 @@ bool CompositeLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inD
                            .mRotation = motion.mMotionValue1,
                            .mOpacity = blends ? inLayer.mOpacity : motion.mOpacity,
                            .mAntiFlicker = motion.mMotionValue2,
-                           .mField = inField};
+                           .mField = inField,
+                           .mQuality = inParams.mRenderQuality};
     const Result result = blends ? Zeph_MotionWithBlendMode(layer, inLayer.mBlendMode) : Zeph_Motion(layer);
     if (staysOpaque)
         inDestination->NotifyOpaque();

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "qelmediatypes/VideoTypes.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace Zeph
 {
+
+/// Below medium quality, a reduction samples the nearest inputs instead of filtering over its whole footprint. A
+/// quality out of range counts as high.
+constexpr bool SamplesQuickly(qelmediatypes::RenderQuality inQuality)
+{
+    return inQuality == qelmediatypes::kRenderQuality_Draft || inQuality == qelmediatypes::kRenderQuality_Low;
+}
 
 /// One direction of a resampling: each output is a weighted sum of neighbouring inputs. What would lie beyond the
 /// inputs counts as the one at their edge.

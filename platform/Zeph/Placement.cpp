@@ -1,5 +1,7 @@
 #include "Zeph/Placement.h"
 
+#include "Zeph/Filter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -117,8 +119,11 @@ Warp MakeWarp(const Zeph_Layer& inLayer, const Mapping& inMapping, Field inSourc
     warp.mDestination = inLayer.mDestination.FieldRows(inDestinationField);
     warp.mAntiFlicker = static_cast<float>(std::clamp(inLayer.mAntiFlicker, 0.0, 1.0));
     warp.mInside = {inside(u), inside(u.Mapped(-1, source.mWidth)), inside(v), inside(v.Mapped(-1, source.mHeight))};
-    warp.mReductionX = ReductionFor(u, warp.mSource.mWidth);
-    warp.mReductionY = ReductionFor(v, warp.mSource.mHeight);
+    if (!SamplesQuickly(inLayer.mQuality))
+    {
+        warp.mReductionX = ReductionFor(u, warp.mSource.mWidth);
+        warp.mReductionY = ReductionFor(v, warp.mSource.mHeight);
+    }
 
     const Plane row = inSourceField == kField_Both ? v : v.Mapped(0.5, inSourceField == kField_Upper ? 0.25 : -0.25);
     warp.mU = u.Mapped(1.0 / warp.mReductionX, -0.5);

@@ -90,8 +90,7 @@ void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Fil
 
 Filter::Box ScalingBox(double inStart, double inStep, RenderQuality inQuality)
 {
-    const bool isQuick = inQuality == kRenderQuality_Draft || inQuality == kRenderQuality_Low;
-    return {inStart, inStep, isQuick && inStep != 2 ? 1 : std::max(inStep, 1.0)};
+    return {inStart, inStep, SamplesQuickly(inQuality) && inStep != 2 ? 1 : std::max(inStep, 1.0)};
 }
 
 /// How a field's rows lie in their picture: row position p is at height mStart + p × mStep.

@@ -207,6 +207,10 @@ struct Zeph_Layer
     float mOpacity = 1.0f;
     double mAntiFlicker = 0.0;                                ///< From 0 to 1.
     qelmediatypes::Field mField = qelmediatypes::kField_Both; ///< The rows of the destination that are drawn.
+
+    /// Below medium quality a layer that is drawn smaller is sampled bilinearly from the source itself, as scaling
+    /// samples, rather than from its footprint.
+    qelmediatypes::RenderQuality mQuality = qelmediatypes::kRenderQuality_High;
 };
 
 /// Edges are anti-aliased and only covered pixels are touched. Between interlaced images each field is drawn by itself,

@@ -382,6 +382,32 @@ TEST_P(ImageRoutine, LayersLandWhereTheirMotionPutsThem)
     EXPECT_TRUE(Shows(Draw(Make(2, 1, Grey(200)), Make(2, 5, kBlack), {.mAntiFlicker = 1}), Rows({0, 50, 100, 50, 0})));
 }
 
+TEST_P(ImageRoutine, ALayerDrawnSmallerIsFilteredFromMediumQualityAndSampledBelowIt)
+{
+    // Lines a pixel apart, three times smaller: filtered, a mean grey; sampled, every third line of the source.
+    const VideoFrameRef lines = Make(12, 12, Fields(kWhite, kBlack));
+    const auto reduced = [&](RenderQuality inQuality) {
+        return Draw(lines, Make(4, 4, kRed), {.mScaleX = 1 / 3.0f, .mScaleY = 1 / 3.0f, .mQuality = inQuality});
+    };
+    for (const RenderQuality filtered :
+         {kRenderQuality_Medium, kRenderQuality_High, kRenderQuality_Max, kRenderQuality_None, RenderQuality{9}})
+        EXPECT_TRUE(Shows(reduced(filtered), Grey(128))) << "quality " << filtered;
+    for (const RenderQuality sampled : {kRenderQuality_Draft, kRenderQuality_Low})
+        EXPECT_TRUE(Shows(reduced(sampled), Fields(kBlack, kWhite))) << "quality " << sampled;
+
+    // On a smooth picture the two ways agree within two levels, turned or not.
+    const VideoFrameRef ramp = Make(48, 36, [](int inX, int inY) { return Color{inX * 5, inY * 7, 200}; });
+    for (const double rotation : {0.0, 20.0})
+    {
+        const Zeph_Layer layer{.mScaleX = 0.3f, .mScaleY = 0.3f, .mRotation = rotation};
+        Zeph_Layer draft = layer;
+        draft.mQuality = kRenderQuality_Low;
+        const VideoFrameRef best = Draw(ramp, Make(16, 12, kBlack), layer);
+        EXPECT_TRUE(Shows(
+            Draw(ramp, Make(16, 12, kBlack), draft), [&](int inX, int inY) { return ColorAt(best, inX, inY); }, 2));
+    }
+}
+
 TEST_P(ImageRoutine, InterlacedLayersKeepTheirFieldsApartAndInOrder)
 {
     for (const FieldType sourceType : {kFieldType_UpperFirst, kFieldType_LowerFirst})

@@ -160,6 +160,7 @@ TEST(VectorRoutines, DrawWithinTwoLevels)
                                  {.mDestinationX = 0, .mSourceX = 0, .mField = kField_Lower},
                                  {.mRotation = 10},
                                  {.mScaleX = 0.4f, .mScaleY = 0.4f, .mRotation = -3},
+                                 {.mScaleX = 0.3f, .mScaleY = 0.3f, .mRotation = 4, .mQuality = kRenderQuality_Low},
                                  {.mScaleX = 9, .mScaleY = 0.2f, .mField = kField_Upper},
                                  {.mScaleY = 0.3f, .mRotation = 2, .mAntiFlicker = 0.6}};
     const std::tuple<PixelFormat, PixelFormat, BlendMode> kinds[] = {{kBGRA, kBGRA, kBlendMode_Normal},
