@@ -2,6 +2,7 @@
 #include "NodeFixture.h"
 #include "Nodes/RenderableNodePreviewImpl.h"
 #include "Nodes/VideoStreamSuiteObject.h"
+#include "Support/Reports.h"
 #include "Ulvane/CallbackInstanceIDs.h"
 #include "qelcore/Debug.h"
 
@@ -185,7 +186,7 @@ TEST_F(NodeProperties, OfAPreviewNode)
     EXPECT_EQ(Read(offline, Korv::Hashed::Yes, "MediaNode").size(), 5u);
     EXPECT_EQ(RenderNode(offline).first, kResultOK);
 
-    qelcore::debug::SetDebugValue("DisableNewMediaNodeRenderer", "true");
+    const ScopedDebugValue oldRenderer("DisableNewMediaNodeRenderer", "true");
     EXPECT_EQ(RenderNode(Korv::CreateRenderableNodePreview(StreamOf(film), kFieldType_Invalid, Quor::kScaleToFrame_Fit))
                   .first,
               kResultFail);

@@ -145,7 +145,11 @@ TEST_F(Prefetcher, AnAsyncReaderThatTimesOutIsReplacedAndReportedOnce)
     mExecutor.RunAll();
     EXPECT_EQ(Poll(prefetches[1]), "7");
     EXPECT_THAT(source->GetReads(), ElementsAre(7, 8));
-    EXPECT_EQ(log.GetReports().size(), 1u);
+
+    // The report is made once in a process, however often the test runs in it.
+    static bool sReportedBefore = false;
+    EXPECT_EQ(log.GetReports().size(), sReportedBefore ? 0u : 1u);
+    sReportedBefore = true;
 }
 
 TEST_F(Prefetcher, AStartThatFailsOrThrowsLeavesNothingForOthersToWaitOn)
@@ -160,7 +164,8 @@ TEST_F(Prefetcher, AStartThatFailsOrThrowsLeavesNothingForOthersToWaitOn)
         EXPECT_EQ(Poll(prefetch), "no frame");
     }
 
-    const auto stills = std::exchange(sImageSourcePrefetcherQueue, nullptr);
+    const auto stills = sImageSourcePrefetcherQueue;
+    ReplaceUntilTheTestEnds(sImageSourcePrefetcherQueue, nullptr);
     const PrefetchRef refused = CreateMediaNodePrefetcher(mSource, mSource->RequestFor(7));
     EXPECT_NE(ViolatedContract([&] { refused->InitiatePrefetch(); }), "");
     sImageSourcePrefetcherQueue = stills;
@@ -172,6 +177,9 @@ TEST_F(Prefetcher, AStartThatFailsOrThrowsLeavesNothingForOthersToWaitOn)
 TEST(Prefetchers, RacingForTheSameFramesReadEachOnceAndAllEnd)
 {
     constexpr int kThreads = 4, kFrames = 300;
+    // Shutdown stops the executors for good, so the test brings its own.
+    ReplaceUntilTheTestEnds(sVideoSourcePrefetcherQueue, qelcore::threads::CreateThreadPoolExecutor(kThreads));
+    ReplaceUntilTheTestEnds(sImageSourcePrefetcherQueue, qelcore::threads::CreateThreadPoolExecutor(1));
     const auto fails = [](std::int64_t inFrame) { return inFrame % 3 == 0; };
     const auto source = CreateScriptedSource(
         {.mOnRead = [&](std::int64_t inFrame) { return fails(inFrame) ? kResultFail : kResultOK; }});

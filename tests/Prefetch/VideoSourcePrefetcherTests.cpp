@@ -90,7 +90,7 @@ TEST_F(QueuedReads, ANullSourceOrAMissingExecutorIsRefusedBeforeAnythingIsKept)
     EXPECT_THROW(QueueVideoSourcePrefetch(nullptr, {}, mKey, [witness](Result) {}), OLT::NullInterfaceException);
     EXPECT_EQ(witness.use_count(), 1);
 
-    sImageSourcePrefetcherQueue.reset();
+    ReplaceUntilTheTestEnds(sImageSourcePrefetcherQueue, nullptr);
     EXPECT_EQ(ViolatedContract([&] { Queue(CreateScriptedSource(), 1); }),
               "sVideoSourcePrefetcherQueue != NULL && sImageSourcePrefetcherQueue != NULL");
 }

@@ -97,7 +97,7 @@ class BadInput : public SuiteFixture
 protected:
     void TearDown() override
     {
-        Vistrel::Shutdown();
+        ShutDownForGood();
         UnregisterPluginModuleFactories();
         mHost.mZpix->Dispose(mInput);
         Nilo::SharedVideoFrameCache::Clear();

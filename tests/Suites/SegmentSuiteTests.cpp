@@ -94,7 +94,7 @@ TEST_F(SegmentSuite, EntriesDuringAndAfterShutdownFindNoID)
             mInvocation.ReleaseAcceleratedRendererID);
         for (int seen; (seen = calls) < 200;)
             calls.wait(seen);
-        Vistrel::Shutdown();
+        ShutDownForGood();
     }
 
     wqPluginID hash;
@@ -107,6 +107,7 @@ TEST_F(SegmentSuite, EntriesDuringAndAfterShutdownFindNoID)
 
     Vistrel::Initialize();
     EXPECT_EQ(AcquireSegments(), 1);
+    Vistrel::Shutdown();
 }
 
 TEST_F(SegmentSuite, ANodeTypeIsWrittenOnlyWhenItFitsTheBufferWithItsEnd)

@@ -3,6 +3,9 @@
 #include "Frames/CutlistRenderer.h"
 #include "Korv/Vistrel.h"
 
+#include <cerrno>
+#include <utility>
+
 namespace Testing
 {
 namespace
@@ -110,14 +113,67 @@ Tavi::NodeRef NodeAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFram
     return node;
 }
 
+namespace
+{
+
+/// One start-up that lasts from the first library test to the end of the process, unless a test shuts down for good.
+class KeptStarted
+{
+public:
+    static KeptStarted& Get()
+    {
+        static KeptStarted sKept;
+        return sKept;
+    }
+
+    bool IsShutForGood() const { return mIsShutForGood; }
+
+    void ShutDownForGood()
+    {
+        if (std::exchange(mIsShutForGood, true))
+            return;
+        Korv::Vistrel::Shutdown(); // the start-up that was kept
+        Korv::Vistrel::Shutdown(); // the test's own
+    }
+
+    ~KeptStarted()
+    {
+        if (!mIsShutForGood)
+            Korv::Vistrel::Shutdown();
+    }
+
+private:
+    KeptStarted() { Korv::Vistrel::Initialize(); }
+
+    bool mIsShutForGood = false;
+};
+
+} // namespace
+
 LibraryTest::LibraryTest()
 {
-    Korv::Vistrel::Initialize();
+    if (!KeptStarted::Get().IsShutForGood())
+        Korv::Vistrel::Initialize();
 }
 
 LibraryTest::~LibraryTest()
 {
-    Korv::Vistrel::Shutdown();
+    if (!KeptStarted::Get().IsShutForGood())
+        Korv::Vistrel::Shutdown();
+}
+
+void LibraryTest::SetUp()
+{
+    if (!KeptStarted::Get().IsShutForGood())
+        return;
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    FAIL() << "An earlier test shut the library down for good. Run this one in a process of its own, as CTest does: "
+           << program_invocation_name << " --gtest_filter=" << test.test_suite_name() << "." << test.name();
+}
+
+void LibraryTest::ShutDownForGood()
+{
+    KeptStarted::Get().ShutDownForGood();
 }
 
 } // namespace Testing

@@ -45,12 +45,20 @@ std::string PlayNumbers(const Quor::VideoFormatRef& inSequence, std::int64_t inF
 /// The root of the graph at that frame; null in a gap.
 Tavi::NodeRef NodeAt(const Quor::VideoFormatRef& inSequence, std::int64_t inFrame);
 
-/// A test with the library started.
+/// A test with the library started. It stays started from the first such test to the end of the process: once shut
+/// down, the library's queue stays shut, and the tests that follow in a binary run whole would find it closed.
 class LibraryTest : public testing::Test
 {
 protected:
     LibraryTest();
     ~LibraryTest() override;
+
+    /// Fails at once, saying how to run the test, once an earlier test of the process has shut the library down.
+    void SetUp() override;
+
+    /// The last balanced shutdown, after which the library's queue stays shut for the rest of the process: a test
+    /// that calls it needs a process of its own, as CTest gives every test.
+    static void ShutDownForGood();
 };
 
 } // namespace Testing

@@ -26,7 +26,11 @@ private:
     std::deque<Task> mTasks;
 };
 
-/// Puts a new one in the place of one of the shared executors.
+/// Puts a new one in the place of one of the shared executors, until the test ends.
 ManualExecutor& MakeManual(qelcore::threads::ExecutorPtr& ioExecutor);
+
+/// Puts another executor, or none, in the place of one of the shared executors. When the test has ended, after its
+/// fixture, each place gets back what it held before the test's first replacement of it.
+void ReplaceUntilTheTestEnds(qelcore::threads::ExecutorPtr& ioExecutor, qelcore::threads::ExecutorPtr inReplacement);
 
 } // namespace Testing
