@@ -65,7 +65,8 @@ TEST_F(SourceFrameFetch, AFailureIsReturnedAndLeavesTheCallersFrame)
               Quor::kSourceResult_MediaPending);
     EXPECT_EQ(fetch({.mIsContinuous = true, .mOnRead = [](auto) { return kResultOutOfMemory; }}, mFormat),
               kResultOutOfMemory);
-    EXPECT_EQ(fetch({.mIsContinuous = true}, kPixelFormat_V210_422_10u_601), kResultFail) << "no conversion into it";
+    EXPECT_EQ(fetch({.mIsContinuous = true}, kPixelFormat_V210_422_10u_601), kResultFail) << "no frame in it";
+    EXPECT_EQ(fetch({.mGivesUnusableFrames = true}, mFormat), kResultFail) << "no conversion of what is handed over";
     EXPECT_THROW(fetch({.mGivesFrames = false}, mFormat), OLT::NullInterfaceException);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Graph/IdentityHash.h"
 #include "Nilo/SharedVideoFrameCache.h"
+#include "Support/UnusableFrame.h"
 
 #include <cmath>
 #include <set>
@@ -135,6 +136,11 @@ Result ScriptedVideoSource::GetVideoFrame(const Quor::SourceFrameRequest& inRequ
     const std::int64_t number = GetFrameNumber(inRequest.mTime);
     if (const Result result = BeginRead(number); Failed(result) || !mScript.mGivesFrames)
         return result;
+    if (mScript.mGivesUnusableFrames)
+    {
+        outFrame = OLT::Create<UnusableFrame>(Rect::OfSize(mScript.mWidth, mScript.mHeight));
+        return kResultOK;
+    }
     const Result result = Nilo::CreateVideoFrame(outFrame, mScript.mPixelFormat, mScript.mWidth, mScript.mHeight,
                                                  mScript.mPixelAspectRatio);
     if (Failed(result))

@@ -41,9 +41,10 @@ struct SourceScript
     bool mRequiresDeinterlace = false;
     bool mAcceptsStreamData = true;
     bool mPassesThrough = false;
-    bool mHasFrameIDs = true;    ///< Without them nothing is cached, and every read makes a frame that is not shared.
-    bool mGivesFrames = true;    ///< When false, a handing-over read succeeds without a frame.
-    bool mIsAsyncReader = false; ///< Its asynchronous reads never finish by themselves.
+    bool mHasFrameIDs = true; ///< Without them nothing is cached, and every read makes a frame that is not shared.
+    bool mGivesFrames = true; ///< When false, a handing-over read succeeds without a frame.
+    bool mGivesUnusableFrames = false; ///< Hands over frames that no image routine can read or write.
+    bool mIsAsyncReader = false;       ///< Its asynchronous reads never finish by themselves.
     Result mAsyncStartResult = kResultOK;
     double mAsyncTimeout = 1;
 
