@@ -2,6 +2,7 @@
 
 #include "Suites/StrongPluginIDMap.h"
 #include "Suites/SuiteSupport.h"
+#include "Tavi/Keyframe.h"
 #include "Ulvane/TimelineSuiteObject.h"
 #include "qelcore/ProcessWide.h"
 
@@ -24,6 +25,8 @@ static_assert(kWqNodeFlag_Opaque == kNodeFlag_Opaque.Bits() &&
               kWqNodeFlag_SourceExtent == kNodeFlag_SourceExtent.Bits() &&
               kWqNodeFlag_SelfContained == kNodeFlag_SelfContained.Bits() &&
               kWqNodeFlag_AdjustmentLayer == kNodeFlag_AdjustmentLayer.Bits());
+static_assert(std::uint32_t{kWqInterpolation_Linear} == Tavi::kKeyframeInterpolation_Linear &&
+              std::uint32_t{kWqInterpolation_Hold} == Tavi::kKeyframeInterpolation_Hold);
 
 /// Cutlists and nodes share one range of IDs.
 struct AcquiredObjects : SuiteIDs
