@@ -15,7 +15,7 @@ public:
     static OLT::InterfaceRef<PluginInstance> Create(const Quor::SequenceRef& inSequence);
 
     std::int32_t GetID() const { return mID.Get(); }
-    WqTimelineID GetTimelineID() const { return mTimelineID.Get(); }
+    Korv::WqTimelineID GetTimelineID() const { return mTimelineID.Get(); }
     Korv::TimelineSuiteObject& GetTimeline() const { return *mTimeline; }
 
     Korv::PluginVistrelRef CreateRenderer(Tavi::FrameRate inFrameRate) override;

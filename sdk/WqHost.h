@@ -4,6 +4,8 @@
 
 #include "WqTypes.h"
 
+WQ_BEGIN_DECLARATIONS
+
 typedef struct WqZpixInfo
 {
     const uint8_t* mPixels; /**< The first row in memory. Valid until the handle is written to or disposed of. */
@@ -108,5 +110,7 @@ static_assert(offsetof(WqLegacyCallbacks, LegacyGetClipVideoIntoZpix) == 16 &&
                   offsetof(WqLegacyCallbacks, LegacyGetClipVideoFrame) == 128,
               "layout");
 static_assert(offsetof(piSuites, mLegacyCallbacks) == 36, "layout");
+
+WQ_END_DECLARATIONS
 
 #endif

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* To C++ the suites and their records belong to the namespace Korv. */
+/* To C++ every type and constant of the headers belongs to the namespace Korv. */
 /* clang-format off */
 #ifdef __cplusplus
 #define WQ_BEGIN_DECLARATIONS namespace Korv { extern "C" {
@@ -20,6 +20,8 @@
 
 /** Marks a function that the host looks up in a plug-in. */
 #define WQ_EXPORT __attribute__((visibility("default")))
+
+WQ_BEGIN_DECLARATIONS
 
 /** Negative means failure. An entry that fails leaves its outputs as they were, unless it says otherwise. */
 typedef int32_t WqResult;
@@ -159,5 +161,7 @@ static_assert(sizeof(WqSegmentRenderParams) == 48 && offsetof(WqSegmentRenderPar
                   offsetof(WqSegmentRenderParams, mQuality) == 28 &&
                   offsetof(WqSegmentRenderParams, mCompositeOverBlack) == 44,
               "layout");
+
+WQ_END_DECLARATIONS
 
 #endif

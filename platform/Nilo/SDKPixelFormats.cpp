@@ -6,6 +6,8 @@ namespace Nilo
 {
 
 using namespace qelmediatypes;
+using Korv::kWqPixelFormat_Any;
+using Korv::WqPixelFormat;
 
 bool IsValidSDKPixelFormat(WqPixelFormat inFormat)
 {

@@ -7,10 +7,10 @@ namespace Nilo
 {
 
 /// True for every real format, and for Any.
-bool IsValidSDKPixelFormat(WqPixelFormat inFormat);
+bool IsValidSDKPixelFormat(Korv::WqPixelFormat inFormat);
 
 /// kPixelFormat_Invalid for a code that names no format.
-qelmediatypes::PixelFormat SDKToQuorPixelFormat(WqPixelFormat inFormat);
-WqPixelFormat QuorToSDKPixelFormat(qelmediatypes::PixelFormat inFormat);
+qelmediatypes::PixelFormat SDKToQuorPixelFormat(Korv::WqPixelFormat inFormat);
+Korv::WqPixelFormat QuorToSDKPixelFormat(qelmediatypes::PixelFormat inFormat);
 
 } // namespace Nilo

@@ -4,7 +4,7 @@
 
 #include <new>
 
-struct Zpix
+struct Korv::Zpix
 {
     Zpix* mSelf = this; ///< What the handle points at.
     Tavi::VideoFrameRef mFrame;
@@ -12,6 +12,9 @@ struct Zpix
 
 namespace Nilo
 {
+
+using Korv::Zpix;
+using Korv::ZpixHandle;
 
 ZpixHandle NewZpixFromVideoFrame(const Tavi::VideoFrameRef& inFrame) noexcept
 {

@@ -8,16 +8,16 @@ namespace Nilo
 {
 
 /// Null for a null frame, and when memory has run out.
-ZpixHandle NewZpixFromVideoFrame(const Tavi::VideoFrameRef& inFrame) noexcept;
-void DisposeZpixFromVideoFrame(ZpixHandle inHandle) noexcept;
+Korv::ZpixHandle NewZpixFromVideoFrame(const Tavi::VideoFrameRef& inFrame) noexcept;
+void DisposeZpixFromVideoFrame(Korv::ZpixHandle inHandle) noexcept;
 
 /// The handle's frame, for use while the plug-in waits. Null for a null handle.
-Tavi::VideoFrameRef GetZpixHandFrameMapping(ZpixHandle inHandle);
+Tavi::VideoFrameRef GetZpixHandFrameMapping(Korv::ZpixHandle inHandle);
 
 /// The same, for keeping: the frame is marked shared, so that neither side writes on what the other reads.
-Tavi::VideoFrameRef GetVideoFrameFromZpix(ZpixHandle inHandle);
+Tavi::VideoFrameRef GetVideoFrameFromZpix(Korv::ZpixHandle inHandle);
 
 /// Gives the handle a copy of its frame if that is shared.
-Tavi::VideoFrameRef MakeZpixWriteable(ZpixHandle ioHandle);
+Tavi::VideoFrameRef MakeZpixWriteable(Korv::ZpixHandle ioHandle);
 
 } // namespace Nilo

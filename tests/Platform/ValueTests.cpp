@@ -25,7 +25,7 @@ TEST(Guid, ReadsAndWritesItsText)
     const Guid::Bytes inOrder{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                               0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     EXPECT_EQ(guid.GuidToBytes(), inOrder);
-    wqPluginID pluginID{};
+    Korv::wqPluginID pluginID{};
     Korv::GuidToPluginID(guid, &pluginID);
     EXPECT_TRUE(std::ranges::equal(pluginID.mBytes, inOrder));
     EXPECT_EQ(Guid::FromBytes(guid.GuidToBytes()), guid);

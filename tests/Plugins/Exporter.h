@@ -4,6 +4,8 @@
 
 #include "WqHost.h"
 
+WQ_BEGIN_DECLARATIONS
+
 #define kExporterEntryName "GetExporter"
 
 typedef enum ExportRoute
@@ -28,5 +30,7 @@ typedef struct Exporter
 } Exporter;
 
 typedef const Exporter* (*ExporterEntryFunc)(void);
+
+WQ_END_DECLARATIONS
 
 #endif

@@ -14,7 +14,7 @@ Korv::PluginLibraryRef OpenPlugin(const std::string& inName);
 Korv::Guid LoadRendererPlugin(const std::string& inName);
 
 /// The frame of a handle that the caller owns, which is disposed of. Null for null.
-Korv::VideoFrameRef TakeFrame(ZpixHandle inHandle);
+Korv::VideoFrameRef TakeFrame(Korv::ZpixHandle inHandle);
 
 /// For any thread.
 class ExporterPlugin
@@ -23,14 +23,14 @@ public:
     ExporterPlugin();
 
     /// A line each. Throws when a suite fails.
-    std::vector<std::string> Describe(WqTimelineID inTimelineID) const;
+    std::vector<std::string> Describe(Korv::WqTimelineID inTimelineID) const;
 
     /// Null when that route gives no frame.
-    Korv::VideoFrameRef Render(WqTimelineID inTimelineID, ExportRoute inRoute, std::int64_t inFrame) const;
+    Korv::VideoFrameRef Render(Korv::WqTimelineID inTimelineID, Korv::ExportRoute inRoute, std::int64_t inFrame) const;
 
 private:
     const Korv::PluginLibraryRef mLibrary;
-    const Exporter* const mExporter;
+    const Korv::Exporter* const mExporter;
 };
 
 } // namespace Testing

@@ -17,7 +17,7 @@ struct RendererScript
     {
         std::int64_t mEnd = 0;
         Korv::AcceleratedRendererSegmentStatus mStatus = 1;
-        std::vector<WqPixelFormat> mFormats{kWqPixelFormat_BGRA_4444_8u};
+        std::vector<Korv::WqPixelFormat> mFormats{Korv::kWqPixelFormat_BGRA_4444_8u};
     };
 
     Korv::Guid mID = Korv::Guid::CreateUnique();
@@ -59,7 +59,7 @@ private:
     std::int32_t StartUp(Korv::AcceleratedRendererStartupInfo& outInfo);
     std::int32_t Answer(std::int32_t inSelector, Korv::AcceleratedSequenceInfo& ioSequence, void* ioParam);
     std::int32_t Render(const Korv::AcceleratedRenderParams& inParams);
-    const RendererScript::Segment& FindSegment(WqTime inStart) const;
+    const RendererScript::Segment& FindSegment(Korv::WqTime inStart) const;
     void Note(const std::string& inCall);
 
     std::mutex mMutex;
