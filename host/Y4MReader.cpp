@@ -2,6 +2,7 @@
 #include "System/File.h"
 #include "host/FrameSource.h"
 #include "host/Y4MLayout.h"
+#include "qelcore/Debug.h"
 
 #include <charconv>
 #include <map>
@@ -120,7 +121,7 @@ Y4MLayout ParseHeader(const std::string& inLine)
 class Y4MFile
 {
 public:
-    explicit Y4MFile(const std::string& inPath) : mFile(inPath)
+    explicit Y4MFile(const std::string& inPath) : mPath(inPath), mFile(inPath)
     {
         const std::string header = ReadLine(0);
         mLayout = ParseHeader(header);
@@ -143,15 +144,15 @@ public:
         const std::size_t size = mLayout.GetFrameSize();
         // Before any memory is taken: the header alone must not be able to ask for it.
         if (position + size > mFile.GetSize())
-            return Quor::kSourceResult_FrameNotAvailable;
+            return FailCutShort(inFrame, mFile.GetSize() - position);
 
         const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size),
                                                            Zeph_FreeTransientMemoryBlock);
         auto* const samples = static_cast<std::uint8_t*>(block.get());
         if (!samples)
             return kResultOutOfMemory;
-        if (mFile.ReadAt(position, {samples, size}) != size)
-            return Quor::kSourceResult_FrameNotAvailable;
+        if (const std::size_t read = mFile.ReadAt(position, {samples, size}); read != size)
+            return FailCutShort(inFrame, read);
 
         const VideoFormat& format = mLayout.mFormat;
         const Result result =
@@ -180,6 +181,16 @@ private:
         }
     }
 
+    /// The failure's code names neither the file nor the frame, so a report does.
+    Result FailCutShort(std::int64_t inFrame, std::uint64_t inBytesThere) const
+    {
+        qelcore::debug::SendReport(qelcore::debug::ReportKind::Exception, mPath,
+                                   "frame " + std::to_string(inFrame) + " is cut short, with " +
+                                       std::to_string(inBytesThere) + " of its " +
+                                       std::to_string(mLayout.GetFrameSize()) + " bytes");
+        return Quor::kSourceResult_FrameNotAvailable;
+    }
+
     Zeph_PlanarImage AsPlanes(const std::uint8_t* inSamples) const
     {
         const Rect bounds = mLayout.mFormat.GetBounds();
@@ -194,6 +205,7 @@ private:
                 .mBT709 = mLayout.IsBT709()};
     }
 
+    const std::string mPath;
     const System::ReadOnlyFile mFile;
     Y4MLayout mLayout;
     std::vector<std::uint64_t> mPositions; ///< Of each frame's samples.

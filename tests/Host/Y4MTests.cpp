@@ -1,5 +1,6 @@
 #include "Korv/RenderResult.h"
 #include "Support/Editing.h"
+#include "Support/Reports.h"
 #include "Support/Telecine.h"
 #include "host/Y4M.h"
 
@@ -170,14 +171,26 @@ TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
                                               testing::AllOf(testing::HasSubstr(mPath), testing::HasSubstr(reason))));
 }
 
-TEST_F(Y4M, AFrameThatIsCutShortFailsItsRead)
+TEST_F(Y4M, AFrameThatIsCutShortFailsItsReadAndIsReportedByFileAndNumber)
 {
     const std::string whole =
         "YUV4MPEG2 W16 H12 F25:1 C444\n" + FrameBytes(192, 235, 128, 128) + FrameBytes(192, 16, 128, 128);
-    const auto sequence = Stack({{.mMedia = Open(whole.substr(0, whole.size() - 1)), .mDuration = Frames(2)}});
-    EXPECT_TRUE(Shows(RenderAt(sequence, 0), kWhite));
-    EXPECT_THROW(RenderAt(sequence, 1), Korv::RenderRequestException);
+    const std::size_t samples = 3 * 192;
+    for (const std::size_t cut : {std::size_t{1}, samples, samples + 3})
+    {
+        SCOPED_TRACE(testing::Message() << "cut by " << cut);
+        const auto sequence = Stack({{.mMedia = Open(whole.substr(0, whole.size() - cut)), .mDuration = Frames(2)}});
+        EXPECT_TRUE(Shows(RenderAt(sequence, 0), kWhite));
 
+        const ReportLog log;
+        EXPECT_THROW(RenderAt(sequence, 1), Korv::RenderRequestException);
+        EXPECT_THAT(log.GetReports(),
+                    testing::Contains(testing::AllOf(
+                        testing::Field(&qelcore::debug::Report::mSubject, mPath),
+                        testing::Field(&qelcore::debug::Report::mMessage, testing::HasSubstr("frame 1 ")))));
+    }
+
+    const ReportLog quietReports;
     Tavi::VideoFrameRef frame;
     EXPECT_EQ(Read(Open("YUV4MPEG2 W16384 H16384 F25:1\nFRAME\n"), 0, frame), Quor::kSourceResult_FrameNotAvailable);
 }
@@ -186,6 +199,7 @@ TEST_F(Y4M, ADamagedFileIsRefusedOrReadButNeverCrashes)
 {
     const std::string sound = "YUV4MPEG2 W5 H3 F25:1 It A1:1 C420\n" + FrameBytes(9, 1, 2, 3) + FrameBytes(9, 4, 5, 6);
     std::mt19937 random(1);
+    const ReportLog quietReports;
     int readable = 0;
     for (int round = 0; round < 500; ++round)
     {
