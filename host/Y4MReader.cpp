@@ -104,11 +104,24 @@ void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
             "chroma format");
 }
 
+/// "FRAME" alone on its line, or followed by a space and parameters.
+bool IsFrameMarker(std::string_view inLine)
+{
+    const std::string marker(kY4MFrameMarker);
+    return inLine == marker + '\n' || (inLine.starts_with(marker + ' ') && inLine.ends_with('\n'));
+}
+
+/// What the end of the file has left of a frame marker.
+bool IsCutFrameMarker(std::string_view inRest)
+{
+    return kY4MFrameMarker.starts_with(inRest) || IsFrameMarker(std::string(inRest) + '\n');
+}
+
 Y4MLayout ParseHeader(const std::string& inLine)
 {
     std::istringstream words(inLine);
     std::string word;
-    if (!(words >> word) || word != kY4MSignature)
+    if (!inLine.ends_with('\n') || !(words >> word) || word != kY4MSignature)
         throw Malformed("not a YUV4MPEG2 file");
     Y4MLayout layout{{.mWidth = 0, .mHeight = 0, .mFrameRate = {}}};
     while (words >> word)
@@ -128,6 +141,9 @@ public:
         FindFrames(header.size());
         if (mPositions.empty())
             throw Malformed("it has no frames");
+        if (mPositions.front() + mLayout.GetFrameSize() > mFile.GetSize())
+            throw Malformed("a frame of the header's size takes " + std::to_string(mLayout.GetFrameSize()) +
+                            " bytes, more than the file holds");
     }
 
     FrameSet GetFrames(PulldownCadence inCadence) const
@@ -161,22 +177,29 @@ public:
     }
 
 private:
-    /// With its line feed. Empty when none comes in time.
+    /// With its line feed; without one in reach, as much as there is.
     std::string ReadLine(std::uint64_t inPosition) const
     {
         std::array<std::uint8_t, kLongestLine> bytes;
         std::string line(bytes.begin(), bytes.begin() + mFile.ReadAt(inPosition, bytes));
         const std::size_t end = line.find('\n');
-        return end == line.npos ? std::string() : line.substr(0, end + 1);
+        return end == line.npos ? line : line.substr(0, end + 1);
     }
 
-    /// Frame headers may differ in length. Whatever follows the last good frame counts as one that cannot be read.
+    /// Frame headers may differ in length. A frame that the end of the file cuts short, even in its marker, counts as
+    /// one that cannot be read; a marker missing where the header's size puts it means that the file is not sound.
     void FindFrames(std::uint64_t inPosition)
     {
         while (inPosition < mFile.GetSize())
         {
             const std::string line = ReadLine(inPosition);
-            mPositions.push_back(line.starts_with(kY4MFrameMarker) ? inPosition + line.size() : mFile.GetSize());
+            if (IsFrameMarker(line))
+                mPositions.push_back(inPosition + line.size());
+            else if (inPosition + line.size() == mFile.GetSize() && IsCutFrameMarker(line))
+                mPositions.push_back(mFile.GetSize());
+            else
+                throw Malformed("there is no frame marker where frame " + std::to_string(mPositions.size()) +
+                                " should begin");
             inPosition = mPositions.back() + mLayout.GetFrameSize();
         }
     }

@@ -165,6 +165,11 @@ TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
         {"YUV4MPEG2 W2 H2 F25:1 Im\nFRAME\n", "interlacing"},
         {"YUV4MPEG2 W2 H2 F25:1 C420p10\nFRAME\n", "chroma"},
         {"YUV4MPEG2 W2 H2 F25:1\n", "no frames"},
+        {"YUV4MPEG2 W16384 H16384 F25:1\nFRAME\n", "the file holds"},
+        {"YUV4MPEG2 W2 H2 F25:1 C444\n" + FrameBytes(4, 1, 2, 3, "FRAMEJUNK\n"), "frame marker"},
+        {"YUV4MPEG2 W2 H2 F25:1 C444\n" + FrameBytes(4, 1, 2, 3) + FrameBytes(4, 1, 2, 3, "FRAMES\n"), "frame marker"},
+        {"YUV4MPEG2 W3 H3 F25:1 C444\n" + FrameBytes(4, 1, 2, 3) + FrameBytes(4, 1, 2, 3) + FrameBytes(4, 1, 2, 3),
+         "frame marker"},
     };
     for (const auto& [bytes, reason] : cases)
         EXPECT_THAT([&] { Open(bytes); }, testing::ThrowsMessage<std::runtime_error>(
@@ -189,10 +194,6 @@ TEST_F(Y4M, AFrameThatIsCutShortFailsItsReadAndIsReportedByFileAndNumber)
                         testing::Field(&qelcore::debug::Report::mSubject, mPath),
                         testing::Field(&qelcore::debug::Report::mMessage, testing::HasSubstr("frame 1 ")))));
     }
-
-    const ReportLog quietReports;
-    Tavi::VideoFrameRef frame;
-    EXPECT_EQ(Read(Open("YUV4MPEG2 W16384 H16384 F25:1\nFRAME\n"), 0, frame), Quor::kSourceResult_FrameNotAvailable);
 }
 
 TEST_F(Y4M, ADamagedFileIsRefusedOrReadButNeverCrashes)
