@@ -33,8 +33,9 @@ typedef struct AcceleratedRenderInvocationSuite
 
     /**
      * Writes a new request ID into the record and starts the render. After success the record's completion function,
-     * unless it is null, is called once on any thread, and owns the frame that it is given. kSuiteResult_Failed when
-     * the renderer does not take this time or format; nothing is called then.
+     * unless it is null, is called once on any thread with the record's context, and owns the frame that it is given;
+     * a ready status may come with a null handle. kSuiteResult_Failed when the renderer does not take this time or
+     * format; nothing is called then.
      */
     WqResult (*InitiateAcceleratedRender)(WqAcceleratedRendererID inHandle, AcceleratedRenderParams* ioParams);
 

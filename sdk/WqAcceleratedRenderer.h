@@ -58,8 +58,10 @@ enum
     kAcceleratedRendererResult_Failed = -1
 };
 
+/** What a render ended with. From a renderer, any other value counts as cancelled. */
 enum
 {
+    /** The frame is there, unless the handle is null: a renderer may deliver none, and memory may run out. */
     kAcceleratedRenderStatus_Ready = 0,
     kAcceleratedRenderStatus_Failed = -1,
     kAcceleratedRenderStatus_Cancelled = -2
@@ -75,9 +77,12 @@ enum
 };
 
 /**
- * Ends one render, on any thread, even before the selector that started it has returned. There is a frame only with
- * kAcceleratedRenderStatus_Ready. A renderer that calls this still owns its handle afterwards: the library takes a
- * share of the pixels.
+ * Ends one render, on any thread, even before the call that started it has returned. There is a frame only with
+ * kAcceleratedRenderStatus_Ready, and even then the handle may be null.
+ *
+ * Who owns the handle depends on who calls. A renderer that calls the library's completion keeps its handle and
+ * disposes of it afterwards: the library takes a share of the pixels. A completion that a plug-in hands to
+ * InitiateAcceleratedRender owns the handle that the library passes it, and disposes of it.
  */
 typedef void (*AcceleratedRenderCompletionFunc)(void* inContext, uint32_t inRequestID, ZpixHandle inFrame,
                                                 int32_t inStatus);
@@ -88,8 +93,8 @@ typedef void (*AcceleratedRenderCompletionFunc)(void* inContext, uint32_t inRequ
 typedef struct AcceleratedRendererRecord
 {
     int32_t mVersion;
-    int32_t mModuleID; /**< 0 during start-up. */
-    int32_t mHostData;
+    int32_t mModuleID;  /**< 0 during start-up. */
+    int32_t mHostData;  /**< What the host passed when it loaded the plug-in; the library only hands it on. */
     void* mPrivateData; /**< What start-up leaves here comes back in every later call. */
     piSuites* (*GetPluginSuitePtr)(void);
 } AcceleratedRendererRecord;
@@ -141,7 +146,9 @@ typedef struct AcceleratedRenderParams
     uint32_t mAspectDenominator;
     WqPixelFormat mPixelFormat; /**< One that the plug-in listed for the segment. */
     WqRenderQuality mQuality;
+    /** Not 0: only read ahead what the frame needs, for a render to come; complete it all the same, frame or not. */
     uint8_t mPrefetchOnly;
+    /** Not 0: the frame must come out opaque, as if laid over black, for nothing flattens it afterwards. */
     uint8_t mCompositeOverBlack;
     AcceleratedRenderCompletionFunc mCompletion;
     void* mCompletionContext;

@@ -47,6 +47,7 @@ enum
     kWqParamType_Block = 10
 };
 
+/** How a parameter goes on from a keyframe, as GetNextKeyframeTime reports it. */
 enum
 {
     kWqInterpolation_Linear = 0,
@@ -76,7 +77,10 @@ typedef struct WqParamRecord
 
 static_assert(sizeof(WqParamRecord) == 20 && offsetof(WqParamRecord, mValue) == 4, "layout");
 
-/** The texts are UTF-8 and valid during the call only. An answer other than 0 ends the walk. */
+/**
+ * The texts are UTF-8 and valid during the call only. An answer other than 0 ends the walk. The context is 32 bits and
+ * cannot carry a pointer; since the callback runs on the thread that began the walk, a thread-local variable can.
+ */
 typedef int32_t (*WqNodePropertyCallback)(int32_t inContext, const char* inKey, const char* inValue);
 
 /**
@@ -101,7 +105,11 @@ typedef struct VideoSegmentSuite
     WqResult (*GetSegmentInfo)(WqSegmentsID inSegmentsID, uint32_t inIndex, WqTime* outStart, WqTime* outEnd,
                                WqTime* outOffset, wqPluginID* outNodeHash);
 
-    /** Takes the hash of a segment's node as text. */
+    /**
+     * Takes the hash of a segment's node as text: its 16 bytes in order, two hexadecimal digits each, in groups of
+     * 8-4-4-4-12 digits joined by hyphens, as "00112233-4455-6677-8899-aabbccddeeff". Either case will do, and braces
+     * around it; text in any other form names no node.
+     */
     WqResult (*AcquireNodeID)(WqSegmentsID inSegmentsID, const char* inNodeHash, WqNodeID* outNodeID);
 
     WqResult (*ReleaseVideoNodeID)(WqNodeID inNodeID);
