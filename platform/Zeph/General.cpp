@@ -35,6 +35,23 @@ Pixel RemoveMatteFrom(const Pixel& inPixel, const Pixel& inMatte)
     return alpha > 0 ? ((inPixel + inMatte * (alpha - 1)) * (1 / alpha)).WithAlpha(alpha) : Pixel{};
 }
 
+/// Adds a row of the image, read through the buffer, to the sums of as many pixels.
+void AddRow(const Zeph_ConstImage& inImage, std::int32_t inY, WorkingSpace inSpace, float inWeight,
+            std::span<Pixel> ioBuffer, std::span<Pixel> ioSum)
+{
+    if (inWeight == 0)
+        return;
+    ReadRow(inImage, 0, inY, inSpace, ioBuffer);
+    for (std::size_t x = 0; x < ioSum.size(); ++x)
+        ioSum[x] = ioSum[x] + ioBuffer[x] * inWeight;
+}
+
+/// The sums of a row, which are pixels in the destination's space for mixing.
+std::span<Pixel> PixelsOf(const Sums& inSums, std::int32_t inY)
+{
+    return {reinterpret_cast<Pixel*>(inSums.Row(inY)), static_cast<std::size_t>(inSums.GetWidth())};
+}
+
 /// A weighted sum of rows.
 class RowSum
 {
@@ -45,11 +62,7 @@ public:
 
     void Add(const Zeph_ConstImage& inImage, std::int32_t inY, float inWeight)
     {
-        if (inWeight == 0)
-            return;
-        ReadRow(inImage, 0, inY, mSpace, mRow);
-        for (std::size_t x = 0; x < mSum.size(); ++x)
-            mSum[x] = mSum[x] + mRow[x] * inWeight;
+        AddRow(inImage, inY, mSpace, inWeight, mRow, mSum);
     }
 
     std::span<Pixel> Get() { return mSum; }
@@ -115,6 +128,23 @@ void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
         for (const Zeph_WeightedImage& source : inSources)
             sum.Add(source.mImage, y, static_cast<float>(source.mWeight));
         WriteRow(inDestination, 0, y, space, sum.Get());
+    }
+}
+
+void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums)
+{
+    std::vector<Pixel> row(ioSums.GetWidth());
+    for (std::int32_t y = 0; y < ioSums.GetHeight(); ++y)
+        AddRow(inSource, y, WorkingSpace::ForMixing(ioSums.mFormat), inWeight, row, PixelsOf(ioSums, y));
+}
+
+void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)
+{
+    std::vector<Pixel> row(inSums.GetWidth());
+    for (std::int32_t y = 0; y < inSums.GetHeight(); ++y)
+    {
+        std::ranges::copy(PixelsOf(inSums, y), row.begin());
+        WriteRow(inDestination, 0, y, WorkingSpace::ForMixing(inSums.mFormat), row);
     }
 }
 

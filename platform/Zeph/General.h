@@ -2,6 +2,7 @@
 
 #include "Zeph/Filter.h"
 #include "Zeph/Placement.h"
+#include "Zeph/Sums.h"
 
 /// The routines for every format, by way of rows of floats. They are the reference for the vector routines. Their
 /// arguments have been checked, and they throw std::bad_alloc.
@@ -13,6 +14,8 @@ void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestina
 void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
               const Zeph_Image& inDestination);
 void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
+void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums);
+void WriteSums(const Sums& inSums, const Zeph_Image& inDestination);
 void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte);
 bool IsAlphaInUse(const Zeph_ConstImage& inImage);

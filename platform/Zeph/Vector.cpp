@@ -1,5 +1,6 @@
 #include "Zeph/Vector.h"
 
+#include "Zeph/General.h"
 #include "Zeph/Kernels/RowKernels.h"
 #include "Zeph/PixelMemory.h"
 
@@ -287,6 +288,34 @@ bool Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
         GetRowKernels()->mMix(rows, outRow, inDestination.mWidth);
     });
     return true;
+}
+
+bool CanSum(std::int32_t inWidth, Zeph_PixelFormat inFormat)
+{
+    return CanWrite({nullptr, 0, inWidth, 0, inFormat});
+}
+
+void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums)
+{
+    const Zeph_PixelFormat format = MixingFormatOf(ioSums.mFormat);
+    Zeph_ConstImage source = inSource;
+    std::optional<OwnedImage> converted;
+    if (!CanRead(source.mFormat))
+    {
+        converted.emplace(source.mWidth, source.mHeight, format);
+        General::Convert(source, converted->Get());
+        source = converted->Get();
+    }
+    RowReader reader(source, format);
+    for (const std::int32_t y : RowsOf({nullptr, 0, ioSums.GetWidth(), ioSums.GetHeight(), source.mFormat}))
+        GetRowKernels()->mAddToSums(reader.Read(y), inWeight, ioSums.Row(y), ioSums.GetWidth());
+}
+
+void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)
+{
+    WriteRows(inDestination, MixingFormatOf(inSums.mFormat), [&](std::int32_t inY, std::uint8_t* outRow) {
+        GetRowKernels()->mFromSums(inSums.Row(inY), outRow, inDestination.mWidth);
+    });
 }
 
 bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity)

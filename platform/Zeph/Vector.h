@@ -2,6 +2,7 @@
 
 #include "Zeph/Filter.h"
 #include "Zeph/Placement.h"
+#include "Zeph/Sums.h"
 
 /// The routines of General.h with vector instructions, for the 8-bit formats and for plain layers in linear light.
 /// Each answers false, having written nothing, when the work is not of a kind that it knows.
@@ -13,6 +14,11 @@ bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestina
 bool Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
               const Zeph_Image& inDestination);
 bool Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
+/// Whether these routines keep the sums for a destination of the width and format. A source that they cannot read is
+/// converted first.
+bool CanSum(std::int32_t inWidth, Zeph_PixelFormat inFormat);
+void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums);
+void WriteSums(const Sums& inSums, const Zeph_Image& inDestination);
 bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 std::optional<bool> IsAlphaInUse(const Zeph_ConstImage& inImage);
 bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);

@@ -210,6 +210,42 @@ Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph
     });
 }
 
+Zeph_Accumulation::Zeph_Accumulation(std::int32_t inWidth, std::int32_t inHeight, Zeph_PixelFormat inFormat)
+    : mSums(std::make_unique<Sums>(inWidth, inHeight, inFormat, Vector::CanSum(inWidth, inFormat)))
+{
+}
+
+Zeph_Accumulation::~Zeph_Accumulation() = default;
+
+Result Zeph_Accumulation::Add(const Zeph_ConstImage& inSource, double inWeight)
+{
+    constexpr double kMostTotalWeight = 1.0001;
+    const bool isUsable = IsValid(inSource) && inSource.mWidth >= mSums->GetWidth() &&
+                          inSource.mHeight >= mSums->GetHeight() && inWeight >= 0 &&
+                          mTotalWeight + inWeight <= kMostTotalWeight;
+    return Run(isUsable, [&] {
+        mTotalWeight += inWeight;
+        mHasSources = true;
+        const auto weight = static_cast<float>(inWeight);
+        if (mSums->mIsVector)
+            Vector::AddToSums(inSource, weight, *mSums);
+        else
+            General::AddToSums(inSource, weight, *mSums);
+    });
+}
+
+Result Zeph_Accumulation::Write(const Zeph_Image& inDestination) const
+{
+    const bool fits = IsValid(inDestination) && inDestination.mWidth == mSums->GetWidth() &&
+                      inDestination.mHeight == mSums->GetHeight() && inDestination.mFormat == mSums->mFormat;
+    return Run(fits && mHasSources, [&] {
+        if (mSums->mIsVector)
+            Vector::WriteSums(*mSums, inDestination);
+        else
+            General::WriteSums(*mSums, inDestination);
+    });
+}
+
 Result Zeph_CompositeToBlack(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity,
                              RenderQuality)
 {

@@ -5,6 +5,7 @@
 #include "qelmediatypes/VideoTypes.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -169,6 +170,32 @@ struct Zeph_WeightedImage
 /// The weighted sum. No source, or one smaller than the destination, fails.
 OLT::Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination,
                             qelmediatypes::RenderQuality inQuality);
+
+namespace Zeph
+{
+struct Sums;
+}
+
+/// What Zeph_Accumulate makes of sources that come one at a time, while it holds none of them: it keeps four floats
+/// for each pixel of the destination. The weights are from 0 and add up to no more than 1.
+class Zeph_Accumulation
+{
+public:
+    /// For a destination of this size and format. Throws std::bad_alloc.
+    Zeph_Accumulation(std::int32_t inWidth, std::int32_t inHeight, Zeph_PixelFormat inFormat);
+    ~Zeph_Accumulation();
+
+    /// A source smaller than the destination, or a weight beyond those above, fails and adds nothing.
+    OLT::Result Add(const Zeph_ConstImage& inSource, double inWeight);
+
+    /// Into a destination of the size and format given. Fails when nothing was added.
+    OLT::Result Write(const Zeph_Image& inDestination) const;
+
+private:
+    std::unique_ptr<Zeph::Sums> mSums;
+    double mTotalWeight = 0;
+    bool mHasSources = false;
+};
 
 /// In these three the two images may be the same buffer.
 OLT::Result Zeph_CompositeToBlack(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity,

@@ -140,6 +140,54 @@ TEST(VectorRoutines, MixAndFlattenWithinTwoLevels)
     });
 }
 
+/// Weights that add up to 1, on sources of which some are larger than the destination.
+std::vector<Zeph_WeightedImage> WeighSources(const Zeph_ConstImage& inSource, const Zeph_ConstImage& inLarger)
+{
+    return {{inSource, 0.3}, {inLarger, 0.4}, {inSource, 0.2}, {inLarger, 0.1}};
+}
+
+// The sums wait in floats between sources, so a sum made one source at a time rounds no more than a mix of all.
+TEST(VectorRoutines, SumSourcesOneAtATimeWithinTwoLevels)
+{
+    ForEachSourceAndDestination([](const Zeph_ConstImage& inSource, const TightImage& inDestination) {
+        TightImage larger = Noise(inSource.mWidth + 1, kHeight + 1, kBGRA);
+        const std::vector<Zeph_WeightedImage> sources = WeighSources(inSource, larger.Get());
+        ExpectAgreement(
+            inDestination, 2,
+            [&](const Zeph_Image& out) {
+                const Sums sums(out.mWidth, out.mHeight, out.mFormat, true);
+                for (const auto& [image, weight] : sources)
+                    Vector::AddToSums(image, static_cast<float>(weight), sums);
+                Vector::WriteSums(sums, out);
+                return Vector::CanSum(out.mWidth, out.mFormat);
+            },
+            [&](const Zeph_Image& out) { General::Accumulate(sources, out); });
+    });
+}
+
+TEST(VectorRoutines, ASumOfFormatsWithoutVectorsIsTheGeneralMix)
+{
+    for (const PixelFormat format : {kPixelFormat_BGRA_4444_16u, kPixelFormat_VUYA_4444_32f_709})
+        for (const int width : kWidths)
+        {
+            TightImage source = Noise(width, kHeight, format);
+            TightImage larger = Noise(width + 1, kHeight + 1, kPixelFormat_BGRA_4444_8u);
+            const std::vector<Zeph_WeightedImage> sources = WeighSources(source.Get(), larger.Get());
+            TightImage expected = Noise(width, kHeight, format);
+            TightImage actual = expected;
+            General::Accumulate(sources, expected.Get());
+
+            Zeph_Accumulation accumulation(width, kHeight, actual.mFormat);
+            EXPECT_EQ(accumulation.Write(actual.Get()), kResultFail) << "nothing was added";
+            for (const auto& [image, weight] : sources)
+                ASSERT_EQ(accumulation.Add(image, weight), kResultOK);
+            EXPECT_EQ(accumulation.Add(source.Get(), 0.01), kResultFail) << "the weights would add up to more than 1";
+            EXPECT_EQ(accumulation.Add(Noise(width, kHeight - 1, format).Get(), 0), kResultFail) << "too small";
+            ASSERT_EQ(accumulation.Write(actual.Get()), kResultOK);
+            EXPECT_EQ(actual.mBytes, expected.mBytes) << "width " << width;
+        }
+}
+
 TEST(VectorRoutines, ScaleWithinOneLevelOrTwoWhenConverting)
 {
     for (const PixelFormat format : {kBGRA, kUYVY})

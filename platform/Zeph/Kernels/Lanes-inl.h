@@ -153,6 +153,7 @@ class PixelSum
 {
 public:
     HWY_INLINE PixelSum() : mSum{All(0), All(0), All(0), All(0)} {}
+    HWY_INLINE explicit PixelSum(const Channels& inSums) : mSum(inSums) {}
 
     HWY_INLINE void Add(Pixels inPixels, Floats inWeight)
     {
@@ -167,6 +168,9 @@ public:
         const Floats scale = All(1) / NotZero(mSum.mAlpha);
         return Join({mSum.mFirst * scale, mSum.mSecond * scale, mSum.mThird * scale, mSum.mAlpha * inCoverage});
     }
+
+    /// The colours weighed by alpha, and the alpha, each summed.
+    HWY_INLINE const Channels& GetSums() const { return mSum; }
 
 private:
     Channels mSum;

@@ -26,6 +26,35 @@ void MixRows(std::span<const WeightedRow> inRows, std::uint8_t* outRow, std::ptr
     });
 }
 
+/// The sums of a row lie in four runs of inCount floats, one for each channel.
+HWY_INLINE PixelSum LoadSums(const float* inSums, std::ptrdiff_t inCount, std::ptrdiff_t inX, std::ptrdiff_t inSome)
+{
+    const auto load = [&](std::ptrdiff_t inChannel) {
+        return LoadSome(kFloats, inSums + inChannel * inCount + inX, inSome);
+    };
+    return PixelSum({load(0), load(1), load(2), load(3)});
+}
+
+void AddToSums(const std::uint8_t* inRow, float inWeight, float* ioSums, std::ptrdiff_t inCount)
+{
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        PixelSum sum = LoadSums(ioSums, inCount, inX, inSome);
+        sum.Add(LoadPixels(inRow, inX, inSome), All(inWeight));
+        const Channels& sums = sum.GetSums();
+        std::ptrdiff_t channel = 0;
+        for (const Floats& channelSums : {sums.mFirst, sums.mSecond, sums.mThird, sums.mAlpha})
+            StoreBytes(channelSums, reinterpret_cast<std::uint8_t*>(ioSums + channel++ * inCount + inX),
+                       inSome * sizeof(float));
+    });
+}
+
+void FromSums(const float* inSums, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        StorePixels(LoadSums(inSums, inCount, inX, inSome).Get(), outRow, inX, inSome);
+    });
+}
+
 /// Pairs of neighbours, pulled apart.
 struct Neighbours
 {

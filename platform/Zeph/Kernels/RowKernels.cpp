@@ -44,6 +44,8 @@ const RowKernels* SelectKernels()
     static constexpr RowKernels kKernels{.mConvert = ConvertRow,
                                          .mConvertPlanar = ConvertPlanarRow,
                                          .mMix = MixRows,
+                                         .mAddToSums = AddToSums,
+                                         .mFromSums = FromSums,
                                          .mHalve = HalveRows,
                                          .mFilter = FilterRow,
                                          .mSample = SampleRow,
