@@ -27,9 +27,11 @@ struct BlendPlan
     }
 
     /// A progressive frame, kField_Both, is mixed as its lower field would be.
+    const WeightedSampleList& GetSamples(Field inField) const { return inField == kField_Upper ? mUpper : mLower; }
+
     Result Mix(SampleFrameMap& inTable, const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality) const
     {
-        const WeightedSampleList& samples = inField == kField_Upper ? mUpper : mLower;
+        const WeightedSampleList& samples = GetSamples(inField);
         if (mIsSpeedUp)
             return AccumulateSamples(samples, inTable, inOutput, inField, inQuality);
         const auto& [before, after] = std::tie(samples.front(), samples.back());
@@ -94,18 +96,57 @@ private:
         const std::optional<BlendPlan> plan = PlanBlend(inTime, inParams);
         if (!plan)
             return RenderFrameOf(*mTimeMix, inTime, inParams);
+        const SampleKeySet needed = plan->GetNeededSamples();
+        if (plan->mIsSpeedUp && !CanHoldSampleFrames(needed, *mInput, inParams))
+            return RenderStreamed(*plan, needed, inTime, inParams);
 
-        std::optional<SampleFrameMap> table = GatherSampleFrames(plan->GetNeededSamples(), *mInput, inParams);
+        std::optional<SampleFrameMap> table = GatherSampleFrames(needed, *mInput, inParams);
         if (!table || table->empty())
             return nullptr;
-        const VideoFrameRef output = CreateWorkingVideoFrame(inParams, table->begin()->second.mFrame);
-        output->SetFieldType(FrameTimeToFieldType(inTime));
-
+        const VideoFrameRef output = CreateOutput(inTime, inParams, table->begin()->second.mFrame);
         const auto mix = [&](Field inField) {
             return Succeeded(plan->Mix(*table, output, inField, inParams.mRenderQuality));
         };
+        return std::ranges::all_of(GetFields(inTime, inParams), mix) ? output : nullptr;
+    }
+
+    /// Sums the samples of each input frame as it comes, so that the render holds one input frame at a time.
+    VideoFrameRef RenderStreamed(const BlendPlan& inPlan, const SampleKeySet& inNeeded, const FrameTime& inTime,
+                                 const CutlistRenderParams& inParams) const
+    {
+        VideoFrameRef output;
+        std::vector<std::unique_ptr<SampleAccumulation>> fields;
+        const auto add = [&](const SampleFrameMap& inSamples) {
+            if (inSamples.empty())
+                return;
+            if (!output)
+            {
+                output = CreateOutput(inTime, inParams, inSamples.begin()->second.mFrame);
+                for (const Field field : GetFields(inTime, inParams))
+                    fields.push_back(std::make_unique<SampleAccumulation>(inPlan.GetSamples(field), output, field,
+                                                                          inParams.mRenderQuality));
+            }
+            for (const auto& field : fields)
+                field->Add(inSamples);
+        };
+        if (!StreamSampleFrames(inNeeded, *mInput, inParams, add) || !output)
+            return nullptr;
+        const auto finish = [](const auto& inField) { return Succeeded(inField->Finish()); };
+        return std::ranges::all_of(fields, finish) ? output : nullptr;
+    }
+
+    static VideoFrameRef CreateOutput(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                                      const VideoFrameRef& inModel)
+    {
+        const VideoFrameRef output = CreateWorkingVideoFrame(inParams, inModel);
+        output->SetFieldType(FrameTimeToFieldType(inTime));
+        return output;
+    }
+
+    static std::vector<Field> GetFields(const FrameTime& inTime, const CutlistRenderParams& inParams)
+    {
         const bool hasTwoFields = !inTime.IsProgressive() && inParams.mHeight > 1;
-        return (hasTwoFields ? mix(kField_Upper) && mix(kField_Lower) : mix(kField_Both)) ? output : nullptr;
+        return hasTwoFields ? std::vector{kField_Upper, kField_Lower} : std::vector{kField_Both};
     }
 
     std::optional<BlendPlan> PlanBlend(const FrameTime& inTime, const CutlistRenderParams& inParams) const

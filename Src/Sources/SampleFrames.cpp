@@ -17,6 +17,12 @@ struct InputFrame
     SampleKeySet mKeys;
 };
 
+/// A mix of all the samples at once holds these many input frames and the output at most. One that takes them as they
+/// come holds the output, sums as large as four frames, the frame in hand, and the frames that were prefetched; a
+/// prefetch of two keeps it within as much.
+constexpr std::size_t kMostInputFramesHeld = 7;
+constexpr std::size_t kPrefetchedInputFramesWhenStreaming = 2;
+
 std::vector<InputFrame> FindInputFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
                                         const CutlistRenderParams& inParams)
 {
@@ -101,13 +107,17 @@ private:
 
 } // namespace
 
+bool CanHoldSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams)
+{
+    return FindInputFrames(inNeeded, inInput, inParams).size() <= kMostInputFramesHeld;
+}
+
 std::optional<SampleFrameMap> GatherSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
                                                  const CutlistRenderParams& inParams)
 {
     SampleFrameMap table;
-    for (const InputFrame& frame : FindInputFrames(inNeeded, inInput, inParams))
-        SampleConformer(RenderFrameOf(inInput, frame.mTime, inParams), inParams, table).Conform(frame);
-    if (std::ranges::any_of(table, [](const auto& inEntry) { return !inEntry.second.mFrame; }))
+    if (!StreamSampleFrames(inNeeded, inInput, inParams,
+                            [&](const SampleFrameMap& inSamples) { table.insert(inSamples.begin(), inSamples.end()); }))
         return std::nullopt;
     return table;
 }
@@ -115,8 +125,25 @@ std::optional<SampleFrameMap> GatherSampleFrames(const SampleKeySet& inNeeded, I
 void PrefetchSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams,
                           PrefetchList& ioPrefetches)
 {
-    for (const InputFrame& frame : FindInputFrames(inNeeded, inInput, inParams))
+    std::vector<InputFrame> frames = FindInputFrames(inNeeded, inInput, inParams);
+    if (frames.size() > kMostInputFramesHeld)
+        frames.resize(kPrefetchedInputFramesWhenStreaming);
+    for (const InputFrame& frame : frames)
         inInput.Prefetch(frame.mTime, inParams, ioPrefetches);
+}
+
+bool StreamSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams,
+                        const std::function<void(const SampleFrameMap&)>& inUse)
+{
+    for (const InputFrame& frame : FindInputFrames(inNeeded, inInput, inParams))
+    {
+        SampleFrameMap samples;
+        SampleConformer(RenderFrameOf(inInput, frame.mTime, inParams), inParams, samples).Conform(frame);
+        if (std::ranges::any_of(samples, [](const auto& inEntry) { return !inEntry.second.mFrame; }))
+            return false;
+        inUse(samples);
+    }
+    return true;
 }
 
 } // namespace Korv

@@ -3,17 +3,18 @@
 
 namespace Korv
 {
-namespace
-{
 
-/// The weighted sources of one mix, each as large as the lines that it fills.
+/// The weighted sources of one mix, each as large as the lines that it fills. A mix that streams sums each source as it
+/// comes, and keeps none.
 class SampleMix
 {
 public:
-    SampleMix(const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality)
+    SampleMix(const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality, bool inStreams = false)
         : mOutput(inOutput), mDestination(Nilo::WritePixels(inOutput).FieldRows(inField)), mField(inField),
           mQuality(inQuality)
     {
+        if (inStreams)
+            mSum.emplace(mDestination.mWidth, mDestination.mHeight, mDestination.mFormat);
     }
 
     void Add(const SampleFrame& inSample, double inWeight)
@@ -21,13 +22,22 @@ public:
         const Zeph_ConstImage pixels =
             Nilo::ReadPixels(inSample.mFrame).FieldRows(inSample.mIsSingleField ? kField_Both : mField);
         const bool fits = pixels.mWidth == mDestination.mWidth && pixels.mHeight == mDestination.mHeight;
-        mSources.push_back({fits ? pixels : ScaleToFit(pixels), inWeight});
+        const Zeph_WeightedImage source{fits ? pixels : ScaleToFit(pixels), inWeight};
         mOpaqueWeight += inSample.mFrame->IsKnownOpaque() ? inWeight : 0;
+        if (!mSum)
+            return mSources.push_back(source);
+        if (Succeeded(mResult))
+            mResult = mSum->Add(source.mImage, source.mWeight);
+        mScaledSamples.clear();
     }
 
     Result Accumulate() const
     {
-        if (Failed(mResult) || mSources.empty())
+        if (Failed(mResult))
+            return kResultFail;
+        if (mSum)
+            return Finish(mSum->Write(mDestination));
+        if (mSources.empty())
             return kResultFail;
         return Finish(Zeph_Accumulate(mSources, mDestination, mQuality));
     }
@@ -66,10 +76,21 @@ private:
     const Field mField;
     const RenderQuality mQuality;
     std::vector<Zeph_WeightedImage> mSources;
+    std::optional<Zeph_Accumulation> mSum;
     std::vector<VideoFrameRef> mScaledSamples;
     double mOpaqueWeight = 0;
     Result mResult = kResultOK;
 };
+
+namespace
+{
+
+void AddSamples(const WeightedSampleList& inSamples, const SampleFrameMap& inTable, SampleMix& ioMix)
+{
+    for (const auto& [key, weight] : inSamples)
+        if (const auto sample = inTable.find(key); sample != inTable.end())
+            ioMix.Add(sample->second, weight);
+}
 
 } // namespace
 
@@ -77,9 +98,7 @@ Result AccumulateSamples(const WeightedSampleList& inSamples, const SampleFrameM
                          const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality)
 {
     SampleMix mix(inOutput, inField, inQuality);
-    for (const auto& [key, weight] : inSamples)
-        if (const auto sample = inTable.find(key); sample != inTable.end())
-            mix.Add(sample->second, weight);
+    AddSamples(inSamples, inTable, mix);
     return mix.Accumulate();
 }
 
@@ -90,6 +109,24 @@ Result DissolveSamples(const SampleFrame& inA, const SampleFrame& inB, float inS
     mix.Add(inA, 1.0 - inShareOfB);
     mix.Add(inB, inShareOfB);
     return inQuality >= kRenderQuality_Max ? mix.Accumulate() : mix.CrossDissolve(inShareOfB);
+}
+
+SampleAccumulation::SampleAccumulation(const WeightedSampleList& inSamples, const VideoFrameRef& inOutput,
+                                       Field inField, RenderQuality inQuality)
+    : mSamples(inSamples), mMix(std::make_unique<SampleMix>(inOutput, inField, inQuality, true))
+{
+}
+
+SampleAccumulation::~SampleAccumulation() = default;
+
+void SampleAccumulation::Add(const SampleFrameMap& inTable)
+{
+    AddSamples(mSamples, inTable, *mMix);
+}
+
+Result SampleAccumulation::Finish() const
+{
+    return mMix->Accumulate();
 }
 
 } // namespace Korv

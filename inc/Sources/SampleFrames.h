@@ -3,7 +3,9 @@
 #include "Korv/RenderableSource.h"
 #include "Tavi/SampleWeights.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -22,12 +24,21 @@ struct SampleFrame
 
 using SampleFrameMap = std::map<SampleKey, SampleFrame>;
 
-/// Both ask for an input frame once, however many of the samples it carries. A sample that the input does not have is
-/// left out of the table. There is no table when a frame could not be made.
+/// Whether the input frames that the samples fall on are few enough for a mix to hold them all. A blend of more takes
+/// them one at a time, and has only its first few prefetched, since a prefetched frame stays until the render ends.
+bool CanHoldSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams);
+
+/// All three ask for an input frame once, however many of the samples it carries. A sample that the input does not have
+/// is left out of the table. There is no table when a frame could not be made.
 std::optional<SampleFrameMap> GatherSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
                                                  const CutlistRenderParams& inParams);
 void PrefetchSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams,
                           PrefetchList& ioPrefetches);
+
+/// Hands the samples of one input frame at a time to inUse, in order of time, in a table of their own that is released
+/// before the next frame is rendered. False, having stopped, when a frame could not be made.
+bool StreamSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput, const CutlistRenderParams& inParams,
+                        const std::function<void(const SampleFrameMap&)>& inUse);
 
 /// Both fill one field of the output, or with kField_Both all of it, and first scale a sample of another size. The
 /// accumulation skips samples that are not in the table, and fails when none is.
@@ -35,5 +46,26 @@ void PrefetchSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInp
                                        const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality);
 [[nodiscard]] Result DissolveSamples(const SampleFrame& inA, const SampleFrame& inB, float inShareOfB,
                                      const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality);
+
+class SampleMix;
+
+/// The accumulation above for samples that come a few at a time, of which it holds none: its sums take as much memory
+/// as four frames of 8-bit pixels, however many samples there are.
+class SampleAccumulation
+{
+public:
+    /// The samples must outlive the accumulation. Throws std::bad_alloc.
+    SampleAccumulation(const WeightedSampleList& inSamples, const VideoFrameRef& inOutput, Field inField,
+                       RenderQuality inQuality);
+    ~SampleAccumulation();
+
+    /// Adds those of the samples that are in the table.
+    void Add(const SampleFrameMap& inTable);
+    [[nodiscard]] Result Finish() const;
+
+private:
+    const WeightedSampleList& mSamples;
+    std::unique_ptr<SampleMix> mMix;
+};
 
 } // namespace Korv

@@ -2,6 +2,8 @@
 #include "Sources/SampleFrames.h"
 #include "Support/UnusableFrame.h"
 
+#include <numeric>
+
 namespace Korv
 {
 namespace
@@ -12,16 +14,18 @@ RenderableSourceRef Blend(const RenderableSourceRef& inReader, double inSpeed)
     return TimeBlendSource(ScaleAndPARCorrectSource(inReader), nullptr, inSpeed);
 }
 
+/// What each field of a blended frame shows, at a time and speed, of a medium stored with the fields given.
+struct Case
+{
+    FieldType mStored;
+    double mSpeed;
+    FrameTime mTime;
+    double mUpper;
+    double mLower;
+};
+
 TEST(TimeBlend, EachFieldMixesTheSamplesThatItCoversOrLiesBetween)
 {
-    struct Case
-    {
-        FieldType mStored;
-        double mSpeed;
-        FrameTime mTime;
-        double mUpper;
-        double mLower;
-    };
     const Case cases[] = {
         {kProgressive, 0.5, At(2.5, 2.5), 2.5, 2.5},
         {kProgressive, 0.5, At(2, 2.25), 2, 2.25},
@@ -65,6 +69,44 @@ TEST(TimeBlend, WeighsByCoverageAndReadsEachFrameOnce)
     EXPECT_EQ(ReadNumbers(Render(Blend(Read(source), 2), At(1.375, 2.375))), "3.25/5.25");
     EXPECT_EQ(source->GetReads(), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(ReadNumbers(Render(Blend(Read(source), 0.25), At(1.125, 1.375))), "2.25/2.75");
+}
+
+TEST(TimeBlend, AFastBlendReadsEachFrameOnceAndPrefetchesOnlyTheFirstTwo)
+{
+    struct FastCase
+    {
+        Case mShown;
+        std::int64_t mFirstRead;
+        std::int64_t mReadCount;
+    };
+    const FastCase cases[] = {
+        {{kProgressive, 12, At(1, 1), 6.5, 6.5}, 1, 12},
+        {{kProgressive, 20, At(12, 2), 16.5, 6.5}, 2, 20},
+        {{kUpperFirst, 10, At(2, 7), 8.5, 18.5}, 2, 10},
+    };
+    for (const PixelFormat format : kFourAndPackedFormats)
+        for (const CutlistRenderParams& params : {MakeParams(), MakeParams(16, 12, kRenderQuality_Max)})
+            for (const auto& [test, firstRead, readCount] : cases)
+            {
+                SCOPED_TRACE(testing::Message() << "speed " << test.mSpeed << " as " << testing::PrintToString(format));
+                const SourceScript script{.mFieldType = test.mStored, .mPixelFormat = format};
+                auto uncached = script;
+                uncached.mHasFrameIDs = false;
+                const auto source = CreateScriptedSource(uncached);
+                const VideoFrameRef frame = Render(Blend(Read(source), test.mSpeed), test.mTime, params);
+                ASSERT_NE(frame, nullptr);
+                EXPECT_NEAR(ReadNumber(frame, kField_Upper), test.mUpper, 0.26);
+                EXPECT_NEAR(ReadNumber(frame, kField_Lower), test.mLower, 0.26);
+                std::vector<std::int64_t> each(readCount);
+                std::iota(each.begin(), each.end(), firstRead);
+                std::vector<std::int64_t> reads = source->GetReads();
+                std::ranges::sort(reads);
+                EXPECT_EQ(reads, each);
+
+                const auto cached = CreateScriptedSource(script);
+                const PrefetchList prefetches = Prefetch(Blend(Read(cached), test.mSpeed), test.mTime, params);
+                EXPECT_EQ(prefetches.size(), 2u);
+            }
 }
 
 TEST(TimeBlend, ADraftIsNotBlended)
