@@ -7,6 +7,8 @@
 #include "host/FrameSource.h"
 #include "host/Sequence.h"
 
+#include <deque>
+
 namespace Bench
 {
 namespace
@@ -60,6 +62,40 @@ void TimeBlendPeak(benchmark::State& ioState)
 }
 
 BENCHMARK(TimeBlendPeak)->Name("TimeBlend/PeakOfOneRender")->Arg(2)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+/// A mix of ten 1080p frames: all held at once, or summed as they come in passes of the given number, as a fast blend
+/// does.
+void MixTenFrames(benchmark::State& ioState)
+{
+    constexpr int kSources = 10;
+    const auto perPass = static_cast<std::size_t>(ioState.range(0));
+    std::deque<Zeph::OwnedImage> frames;
+    std::vector<Zeph_WeightedImage> sources;
+    for (int i = 0; i <= kSources; ++i)
+    {
+        const Zeph_Image& frame = frames.emplace_back(kWidth, kHeight, kZeph_BGRA_8u).Get();
+        Zeph_FillWithColor(frame, 0xFF000000 | static_cast<std::uint32_t>(i * 0x010203));
+        sources.push_back({frame, 1.0 / kSources});
+    }
+    sources.pop_back();
+    const Zeph_Image& destination = frames.back().Get();
+    MeasureInCopies(ioState, [&](std::size_t) {
+        if (perPass == 0)
+            return static_cast<void>(Zeph_Accumulate(sources, destination, kRenderQuality_High));
+        Zeph_Accumulation sum(kWidth, kHeight, destination.mFormat);
+        for (std::size_t first = 0; first < sources.size(); first += perPass)
+            static_cast<void>(sum.Add(std::span(sources).subspan(first, std::min(perPass, sources.size() - first))));
+        static_cast<void>(sum.Write(destination));
+    });
+}
+
+BENCHMARK(MixTenFrames)
+    ->Name("TimeBlend/MixTen")
+    ->ArgName("perPass")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace Bench

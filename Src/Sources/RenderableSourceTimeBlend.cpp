@@ -116,6 +116,7 @@ private:
     {
         VideoFrameRef output;
         std::vector<std::unique_ptr<SampleAccumulation>> fields;
+        std::size_t framesWaiting = 0;
         const auto add = [&](const SampleFrameMap& inSamples) {
             if (inSamples.empty())
                 return;
@@ -126,8 +127,14 @@ private:
                     fields.push_back(std::make_unique<SampleAccumulation>(inPlan.GetSamples(field), output, field,
                                                                           inParams.mRenderQuality));
             }
+            const bool isPassFull = ++framesWaiting == kInputFramesPerPass;
             for (const auto& field : fields)
+            {
                 field->Add(inSamples);
+                if (isPassFull)
+                    field->Sum();
+            }
+            framesWaiting %= kInputFramesPerPass;
         };
         if (!StreamSampleFrames(inNeeded, *mInput, inParams, add) || !output)
             return nullptr;

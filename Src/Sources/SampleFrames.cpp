@@ -18,10 +18,12 @@ struct InputFrame
 };
 
 /// A mix of all the samples at once holds these many input frames and the output at most. One that takes them as they
-/// come holds the output, sums as large as four frames, the frame in hand, and the frames that were prefetched; a
-/// prefetch of two keeps it within as much.
-constexpr std::size_t kMostInputFramesHeld = 7;
+/// come holds the output, sums as large as two frames, the samples of one pass, and the frames that were prefetched;
+/// a prefetch of two keeps it within as much.
+constexpr std::size_t kMostInputFramesHeld = 8;
 constexpr std::size_t kPrefetchedInputFramesWhenStreaming = 2;
+constexpr std::size_t kFramesOfSums = 2;
+static_assert(kPrefetchedInputFramesWhenStreaming + kInputFramesPerPass + kFramesOfSums <= kMostInputFramesHeld);
 
 std::vector<InputFrame> FindInputFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput,
                                         const CutlistRenderParams& inParams)

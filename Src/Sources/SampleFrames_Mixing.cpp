@@ -22,17 +22,26 @@ public:
         const Zeph_ConstImage pixels =
             Nilo::ReadPixels(inSample.mFrame).FieldRows(inSample.mIsSingleField ? kField_Both : mField);
         const bool fits = pixels.mWidth == mDestination.mWidth && pixels.mHeight == mDestination.mHeight;
-        const Zeph_WeightedImage source{fits ? pixels : ScaleToFit(pixels), inWeight};
+        mSources.push_back({fits ? pixels : ScaleToFit(pixels), inWeight});
         mOpaqueWeight += inSample.mFrame->IsKnownOpaque() ? inWeight : 0;
-        if (!mSum)
-            return mSources.push_back(source);
-        if (Succeeded(mResult))
-            mResult = mSum->Add(source.mImage, source.mWeight);
+        if (mSum)
+            mHeldSamples.push_back(inSample.mFrame);
+    }
+
+    /// Adds the sources that wait to the sum of a mix that streams.
+    void AddToSum()
+    {
+        if (Succeeded(mResult) && !mSources.empty())
+            mResult = mSum->Add(mSources);
+        mSources.clear();
+        mHeldSamples.clear();
         mScaledSamples.clear();
     }
 
-    Result Accumulate() const
+    Result Accumulate()
     {
+        if (mSum)
+            AddToSum();
         if (Failed(mResult))
             return kResultFail;
         if (mSum)
@@ -77,6 +86,7 @@ private:
     const RenderQuality mQuality;
     std::vector<Zeph_WeightedImage> mSources;
     std::optional<Zeph_Accumulation> mSum;
+    std::vector<VideoFrameRef> mHeldSamples; ///< Those of mSources that wait for the sum.
     std::vector<VideoFrameRef> mScaledSamples;
     double mOpaqueWeight = 0;
     Result mResult = kResultOK;
@@ -124,7 +134,12 @@ void SampleAccumulation::Add(const SampleFrameMap& inTable)
     AddSamples(mSamples, inTable, *mMix);
 }
 
-Result SampleAccumulation::Finish() const
+void SampleAccumulation::Sum()
+{
+    mMix->AddToSum();
+}
+
+Result SampleAccumulation::Finish()
 {
     return mMix->Accumulate();
 }

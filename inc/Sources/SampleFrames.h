@@ -47,10 +47,12 @@ bool StreamSampleFrames(const SampleKeySet& inNeeded, IRenderableSource& inInput
 [[nodiscard]] Result DissolveSamples(const SampleFrame& inA, const SampleFrame& inB, float inShareOfB,
                                      const VideoFrameRef& inOutput, Field inField, RenderQuality inQuality);
 
+inline constexpr std::size_t kInputFramesPerPass = 4;
+
 class SampleMix;
 
-/// The accumulation above for samples that come a few at a time, of which it holds none: its sums take as much memory
-/// as four frames of 8-bit pixels, however many samples there are.
+/// The accumulation above for samples that come a few at a time, holding only those that wait to be summed: its sums
+/// take as much memory as two output frames at most, however many samples there are.
 class SampleAccumulation
 {
 public:
@@ -59,9 +61,11 @@ public:
                        RenderQuality inQuality);
     ~SampleAccumulation();
 
-    /// Adds those of the samples that are in the table.
+    /// Takes those of the samples that are in the table, and holds them until they are summed: a pass over the sums
+    /// costs more than reading a sample, so the caller sums after kInputFramesPerPass frames.
     void Add(const SampleFrameMap& inTable);
-    [[nodiscard]] Result Finish() const;
+    void Sum();
+    [[nodiscard]] Result Finish();
 
 private:
     const WeightedSampleList& mSamples;

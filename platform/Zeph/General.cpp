@@ -49,7 +49,7 @@ void AddRow(const Zeph_ConstImage& inImage, std::int32_t inY, WorkingSpace inSpa
 /// The sums of a row, which are pixels in the destination's space for mixing.
 std::span<Pixel> PixelsOf(const Sums& inSums, std::int32_t inY)
 {
-    return {reinterpret_cast<Pixel*>(inSums.Row(inY)), static_cast<std::size_t>(inSums.GetWidth())};
+    return {inSums.Row<Pixel>(inY), static_cast<std::size_t>(inSums.GetWidth())};
 }
 
 /// A weighted sum of rows.
@@ -131,11 +131,13 @@ void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
     }
 }
 
-void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums)
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums)
 {
     std::vector<Pixel> row(ioSums.GetWidth());
     for (std::int32_t y = 0; y < ioSums.GetHeight(); ++y)
-        AddRow(inSource, y, WorkingSpace::ForMixing(ioSums.mFormat), inWeight, row, PixelsOf(ioSums, y));
+        for (const auto& [image, weight] : inSources)
+            AddRow(image, y, WorkingSpace::ForMixing(ioSums.mFormat), static_cast<float>(weight), row,
+                   PixelsOf(ioSums, y));
 }
 
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)

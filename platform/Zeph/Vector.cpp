@@ -4,6 +4,7 @@
 #include "Zeph/Kernels/RowKernels.h"
 #include "Zeph/PixelMemory.h"
 
+#include <deque>
 #include <limits>
 #include <ranges>
 
@@ -295,26 +296,35 @@ bool CanSum(std::int32_t inWidth, Zeph_PixelFormat inFormat)
     return CanWrite({nullptr, 0, inWidth, 0, inFormat});
 }
 
-void AddToSums(const Zeph_ConstImage& inSource, float inWeight, const Sums& ioSums)
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums)
 {
     const Zeph_PixelFormat format = MixingFormatOf(ioSums.mFormat);
-    Zeph_ConstImage source = inSource;
-    std::optional<OwnedImage> converted;
-    if (!CanRead(source.mFormat))
+    std::deque<OwnedImage> converted;
+    std::vector<RowReader> readers;
+    std::vector<WeightedRow> rows;
+    for (const auto& [image, weight] : inSources)
     {
-        converted.emplace(source.mWidth, source.mHeight, format);
-        General::Convert(source, converted->Get());
-        source = converted->Get();
+        Zeph_ConstImage source = image;
+        if (!CanRead(source.mFormat))
+        {
+            source = converted.emplace_back(source.mWidth, source.mHeight, format).Get();
+            General::Convert(image, converted.back().Get());
+        }
+        readers.emplace_back(source, format);
+        rows.push_back({nullptr, static_cast<float>(weight)});
     }
-    RowReader reader(source, format);
-    for (const std::int32_t y : RowsOf({nullptr, 0, ioSums.GetWidth(), ioSums.GetHeight(), source.mFormat}))
-        GetRowKernels()->mAddToSums(reader.Read(y), inWeight, ioSums.Row(y), ioSums.GetWidth());
+    for (std::int32_t y = 0; y < ioSums.GetHeight(); ++y)
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i].mPixels = readers[i].Read(y);
+        GetRowKernels()->mAddToSums(rows, ioSums.Row<std::uint16_t>(y), ioSums.GetWidth());
+    }
 }
 
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)
 {
     WriteRows(inDestination, MixingFormatOf(inSums.mFormat), [&](std::int32_t inY, std::uint8_t* outRow) {
-        GetRowKernels()->mFromSums(inSums.Row(inY), outRow, inDestination.mWidth);
+        GetRowKernels()->mFromSums(inSums.Row<std::uint16_t>(inY), outRow, inDestination.mWidth);
     });
 }
 

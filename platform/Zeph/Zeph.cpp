@@ -217,20 +217,23 @@ Zeph_Accumulation::Zeph_Accumulation(std::int32_t inWidth, std::int32_t inHeight
 
 Zeph_Accumulation::~Zeph_Accumulation() = default;
 
-Result Zeph_Accumulation::Add(const Zeph_ConstImage& inSource, double inWeight)
+Result Zeph_Accumulation::Add(std::span<const Zeph_WeightedImage> inSources)
 {
     constexpr double kMostTotalWeight = 1.0001;
-    const bool isUsable = IsValid(inSource) && inSource.mWidth >= mSums->GetWidth() &&
-                          inSource.mHeight >= mSums->GetHeight() && inWeight >= 0 &&
-                          mTotalWeight + inWeight <= kMostTotalWeight;
-    return Run(isUsable, [&] {
-        mTotalWeight += inWeight;
-        mHasSources = true;
-        const auto weight = static_cast<float>(inWeight);
+    double totalWeight = mTotalWeight;
+    const auto isUsable = [&](const Zeph_WeightedImage& inSource) {
+        totalWeight += inSource.mWeight;
+        return IsValid(inSource.mImage) && inSource.mImage.mWidth >= mSums->GetWidth() &&
+               inSource.mImage.mHeight >= mSums->GetHeight() && inSource.mWeight >= 0 &&
+               totalWeight <= kMostTotalWeight;
+    };
+    return Run(std::ranges::all_of(inSources, isUsable), [&] {
+        mTotalWeight = totalWeight;
+        mHasSources = mHasSources || !inSources.empty();
         if (mSums->mIsVector)
-            Vector::AddToSums(inSource, weight, *mSums);
+            Vector::AddToSums(inSources, *mSums);
         else
-            General::AddToSums(inSource, weight, *mSums);
+            General::AddToSums(inSources, *mSums);
     });
 }
 

@@ -176,8 +176,8 @@ namespace Zeph
 struct Sums;
 }
 
-/// What Zeph_Accumulate makes of sources that come one at a time, while it holds none of them: it keeps four floats
-/// for each pixel of the destination. The weights are from 0 and add up to no more than 1.
+/// What Zeph_Accumulate makes of sources that come one at a time, while it holds none of them: it keeps sums that take
+/// at most as much memory as two destinations. The weights are from 0 and add up to no more than 1.
 class Zeph_Accumulation
 {
 public:
@@ -185,8 +185,9 @@ public:
     Zeph_Accumulation(std::int32_t inWidth, std::int32_t inHeight, Zeph_PixelFormat inFormat);
     ~Zeph_Accumulation();
 
-    /// A source smaller than the destination, or a weight beyond those above, fails and adds nothing.
-    OLT::Result Add(const Zeph_ConstImage& inSource, double inWeight);
+    /// A pass over the sums costs more than reading a source, so the sources may come a few at a time. A source
+    /// smaller than the destination, or a weight beyond those above, fails and adds nothing.
+    OLT::Result Add(std::span<const Zeph_WeightedImage> inSources);
 
     /// Into a destination of the size and format given. Fails when nothing was added.
     OLT::Result Write(const Zeph_Image& inDestination) const;

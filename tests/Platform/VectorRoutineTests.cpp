@@ -156,8 +156,8 @@ TEST(VectorRoutines, SumSourcesOneAtATimeWithinTwoLevels)
             inDestination, 2,
             [&](const Zeph_Image& out) {
                 const Sums sums(out.mWidth, out.mHeight, out.mFormat, true);
-                for (const auto& [image, weight] : sources)
-                    Vector::AddToSums(image, static_cast<float>(weight), sums);
+                Vector::AddToSums(std::span(sources).first(1), sums);
+                Vector::AddToSums(std::span(sources).subspan(1), sums);
                 Vector::WriteSums(sums, out);
                 return Vector::CanSum(out.mWidth, out.mFormat);
             },
@@ -179,10 +179,13 @@ TEST(VectorRoutines, ASumOfFormatsWithoutVectorsIsTheGeneralMix)
 
             Zeph_Accumulation accumulation(width, kHeight, actual.mFormat);
             EXPECT_EQ(accumulation.Write(actual.Get()), kResultFail) << "nothing was added";
-            for (const auto& [image, weight] : sources)
-                ASSERT_EQ(accumulation.Add(image, weight), kResultOK);
-            EXPECT_EQ(accumulation.Add(source.Get(), 0.01), kResultFail) << "the weights would add up to more than 1";
-            EXPECT_EQ(accumulation.Add(Noise(width, kHeight - 1, format).Get(), 0), kResultFail) << "too small";
+            ASSERT_EQ(accumulation.Add(std::span(sources).first(3)), kResultOK);
+            ASSERT_EQ(accumulation.Add(std::span(sources).subspan(3)), kResultOK);
+            const Zeph_WeightedImage tooMuch[] = {{source.Get(), 0.01}};
+            EXPECT_EQ(accumulation.Add(tooMuch), kResultFail) << "the weights would add up to more than 1";
+            TightImage small = Noise(width, kHeight - 1, format);
+            const Zeph_WeightedImage tooSmall[] = {{small.Get(), 0}};
+            EXPECT_EQ(accumulation.Add(tooSmall), kResultFail);
             ASSERT_EQ(accumulation.Write(actual.Get()), kResultOK);
             EXPECT_EQ(actual.mBytes, expected.mBytes) << "width " << width;
         }

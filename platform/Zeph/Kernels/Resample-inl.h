@@ -26,32 +26,40 @@ void MixRows(std::span<const WeightedRow> inRows, std::uint8_t* outRow, std::ptr
     });
 }
 
-/// The sums of a row lie in four runs of inCount floats, one for each channel.
-HWY_INLINE PixelSum LoadSums(const float* inSums, std::ptrdiff_t inCount, std::ptrdiff_t inX, std::ptrdiff_t inSome)
+/// The sums of a row lie in four runs of inCount words, one for each channel, in 256ths of a level: the colours weighed
+/// by alpha as PixelSum weighs them, and the alpha, to which that weight is a 255th.
+constexpr Rebind<std::uint16_t, decltype(kFloats)> kSumWords;
+constexpr float kSumSteps = 256;
+constexpr float kAlphaWeights = 255;
+
+HWY_INLINE PixelSum LoadSums(const std::uint16_t* inSums, std::ptrdiff_t inCount, std::ptrdiff_t inX,
+                             std::ptrdiff_t inSome)
 {
     const auto load = [&](std::ptrdiff_t inChannel) {
-        return LoadSome(kFloats, inSums + inChannel * inCount + inX, inSome);
+        return ConvertTo(kFloats, PromoteTo(kInts, LoadSome(kSumWords, inSums + inChannel * inCount + inX, inSome)));
     };
-    return PixelSum({load(0), load(1), load(2), load(3)});
+    return PixelSum({load(0), load(1), load(2), load(3) * All(1 / kAlphaWeights)});
 }
 
-void AddToSums(const std::uint8_t* inRow, float inWeight, float* ioSums, std::ptrdiff_t inCount)
+void AddToSums(std::span<const WeightedRow> inRows, std::uint16_t* ioSums, std::ptrdiff_t inCount)
 {
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         PixelSum sum = LoadSums(ioSums, inCount, inX, inSome);
-        sum.Add(LoadPixels(inRow, inX, inSome), All(inWeight));
+        for (const WeightedRow& row : inRows)
+            sum.Add(LoadPixels(row.mPixels, inX, inSome), All(row.mWeight * kSumSteps / kAlphaWeights));
         const Channels& sums = sum.GetSums();
         std::ptrdiff_t channel = 0;
-        for (const Floats& channelSums : {sums.mFirst, sums.mSecond, sums.mThird, sums.mAlpha})
-            StoreBytes(channelSums, reinterpret_cast<std::uint8_t*>(ioSums + channel++ * inCount + inX),
-                       inSome * sizeof(float));
+        for (const Floats& channelSums : {sums.mFirst, sums.mSecond, sums.mThird, sums.mAlpha * All(kAlphaWeights)})
+            StoreBytes(DemoteTo(kSumWords, NearestInt(channelSums)),
+                       reinterpret_cast<std::uint8_t*>(ioSums + channel++ * inCount + inX),
+                       inSome * sizeof(std::uint16_t));
     });
 }
 
-void FromSums(const float* inSums, std::uint8_t* outRow, std::ptrdiff_t inCount)
+void FromSums(const std::uint16_t* inSums, std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
-        StorePixels(LoadSums(inSums, inCount, inX, inSome).Get(), outRow, inX, inSome);
+        StorePixels(LoadSums(inSums, inCount, inX, inSome).Get(All(kAlphaWeights / kSumSteps)), outRow, inX, inSome);
     });
 }
 

@@ -46,10 +46,11 @@ struct RowKernels
 
     /// The weights are positive and add up to no more than 1.
     void (*mMix)(std::span<const WeightedRow> inRows, Out outRow, std::ptrdiff_t inCount);
-    /// A weighted sum that takes its rows one at a time: four runs of inCount floats, colour weighed by alpha in the
-    /// first three, alpha in the last. They start at zero, and the weights add up to no more than 1.
-    void (*mAddToSums)(In inSource, float inWeight, float* ioSums, std::ptrdiff_t inCount);
-    void (*mFromSums)(const float* inSums, Out outRow, std::ptrdiff_t inCount);
+    /// A weighted sum that takes its rows a few at a time, in four runs of inCount 16-bit sums: colour weighed by
+    /// alpha in the first three, alpha in the last, in 256ths of a level. They start at zero, and all the weights
+    /// that they ever take add up to no more than 1.
+    void (*mAddToSums)(std::span<const WeightedRow> inRows, std::uint16_t* ioSums, std::ptrdiff_t inCount);
+    void (*mFromSums)(const std::uint16_t* inSums, Out outRow, std::ptrdiff_t inCount);
     void (*mHalve)(In inUpper, In inLower, Out outRow, std::ptrdiff_t inCount);
     void (*mFilter)(In inSource, const Filter& inFilter, Out outRow, std::ptrdiff_t inCount);
 
