@@ -131,13 +131,14 @@ void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
     }
 }
 
-void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums)
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, Sums& ioSums)
 {
     std::vector<Pixel> row(ioSums.GetWidth());
     for (std::int32_t y = 0; y < ioSums.GetHeight(); ++y)
         for (const auto& [image, weight] : inSources)
             AddRow(image, y, WorkingSpace::ForMixing(ioSums.mFormat), static_cast<float>(weight), row,
                    PixelsOf(ioSums, y));
+    ioSums.mIsStarted = true;
 }
 
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)

@@ -14,7 +14,7 @@ void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestina
 void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
               const Zeph_Image& inDestination);
 void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);
-void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums);
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, Sums& ioSums);
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination);
 void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte);

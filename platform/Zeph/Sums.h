@@ -16,7 +16,8 @@ struct Sums
         : mRows(inWidth, inHeight, inIsVector ? kZeph_16u | kZeph_StraightAlpha : kZeph_BGRA_32f), mFormat(inFormat),
           mIsVector(inIsVector)
     {
-        for (std::int32_t y = 0; y < inHeight; ++y)
+        // The vector routines start the sums with the first sources, which saves a pass over them.
+        for (std::int32_t y = 0; y < inHeight && !inIsVector; ++y)
             std::memset(mRows.Get().Row(y), 0, Zeph_BytesOfPixels(mRows.Get().mFormat, inWidth));
     }
 
@@ -31,6 +32,7 @@ struct Sums
     OwnedImage mRows;
     Zeph_PixelFormat mFormat; ///< The destination's.
     bool mIsVector;
+    bool mIsStarted = false; ///< Some source was added.
 };
 
 } // namespace Zeph

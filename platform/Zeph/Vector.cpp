@@ -296,7 +296,7 @@ bool CanSum(std::int32_t inWidth, Zeph_PixelFormat inFormat)
     return CanWrite({nullptr, 0, inWidth, 0, inFormat});
 }
 
-void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums)
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, Sums& ioSums)
 {
     const Zeph_PixelFormat format = MixingFormatOf(ioSums.mFormat);
     std::deque<OwnedImage> converted;
@@ -317,8 +317,9 @@ void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums
     {
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i].mPixels = readers[i].Read(y);
-        GetRowKernels()->mAddToSums(rows, ioSums.Row<std::uint16_t>(y), ioSums.GetWidth());
+        GetRowKernels()->mAddToSums(rows, !ioSums.mIsStarted, ioSums.Row<std::uint16_t>(y), ioSums.GetWidth());
     }
+    ioSums.mIsStarted = true;
 }
 
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination)

@@ -17,7 +17,7 @@ bool Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image&
 /// Whether these routines keep the sums for a destination of the width and format. A source that they cannot read is
 /// converted first.
 bool CanSum(std::int32_t inWidth, Zeph_PixelFormat inFormat);
-void AddToSums(std::span<const Zeph_WeightedImage> inSources, const Sums& ioSums);
+void AddToSums(std::span<const Zeph_WeightedImage> inSources, Sums& ioSums);
 void WriteSums(const Sums& inSums, const Zeph_Image& inDestination);
 bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 std::optional<bool> IsAlphaInUse(const Zeph_ConstImage& inImage);

@@ -229,7 +229,8 @@ Result Zeph_Accumulation::Add(std::span<const Zeph_WeightedImage> inSources)
     };
     return Run(std::ranges::all_of(inSources, isUsable), [&] {
         mTotalWeight = totalWeight;
-        mHasSources = mHasSources || !inSources.empty();
+        if (inSources.empty())
+            return;
         if (mSums->mIsVector)
             Vector::AddToSums(inSources, *mSums);
         else
@@ -241,7 +242,7 @@ Result Zeph_Accumulation::Write(const Zeph_Image& inDestination) const
 {
     const bool fits = IsValid(inDestination) && inDestination.mWidth == mSums->GetWidth() &&
                       inDestination.mHeight == mSums->GetHeight() && inDestination.mFormat == mSums->mFormat;
-    return Run(fits && mHasSources, [&] {
+    return Run(fits && mSums->mIsStarted, [&] {
         if (mSums->mIsVector)
             Vector::WriteSums(*mSums, inDestination);
         else

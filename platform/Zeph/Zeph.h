@@ -195,7 +195,6 @@ public:
 private:
     std::unique_ptr<Zeph::Sums> mSums;
     double mTotalWeight = 0;
-    bool mHasSources = false;
 };
 
 /// In these three the two images may be the same buffer.

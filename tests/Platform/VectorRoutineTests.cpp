@@ -155,7 +155,7 @@ TEST(VectorRoutines, SumSourcesOneAtATimeWithinTwoLevels)
         ExpectAgreement(
             inDestination, 2,
             [&](const Zeph_Image& out) {
-                const Sums sums(out.mWidth, out.mHeight, out.mFormat, true);
+                Sums sums(out.mWidth, out.mHeight, out.mFormat, true);
                 Vector::AddToSums(std::span(sources).first(1), sums);
                 Vector::AddToSums(std::span(sources).subspan(1), sums);
                 Vector::WriteSums(sums, out);

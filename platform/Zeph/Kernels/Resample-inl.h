@@ -41,10 +41,10 @@ HWY_INLINE PixelSum LoadSums(const std::uint16_t* inSums, std::ptrdiff_t inCount
     return PixelSum({load(0), load(1), load(2), load(3) * All(1 / kAlphaWeights)});
 }
 
-void AddToSums(std::span<const WeightedRow> inRows, std::uint16_t* ioSums, std::ptrdiff_t inCount)
+void AddToSums(std::span<const WeightedRow> inRows, bool inStarts, std::uint16_t* ioSums, std::ptrdiff_t inCount)
 {
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
-        PixelSum sum = LoadSums(ioSums, inCount, inX, inSome);
+        PixelSum sum = inStarts ? PixelSum() : LoadSums(ioSums, inCount, inX, inSome);
         for (const WeightedRow& row : inRows)
             sum.Add(LoadPixels(row.mPixels, inX, inSome), All(row.mWeight * kSumSteps / kAlphaWeights));
         const Channels& sums = sum.GetSums();

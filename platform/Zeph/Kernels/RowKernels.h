@@ -47,9 +47,10 @@ struct RowKernels
     /// The weights are positive and add up to no more than 1.
     void (*mMix)(std::span<const WeightedRow> inRows, Out outRow, std::ptrdiff_t inCount);
     /// A weighted sum that takes its rows a few at a time, in four runs of inCount 16-bit sums: colour weighed by
-    /// alpha in the first three, alpha in the last, in 256ths of a level. They start at zero, and all the weights
-    /// that they ever take add up to no more than 1.
-    void (*mAddToSums)(std::span<const WeightedRow> inRows, std::uint16_t* ioSums, std::ptrdiff_t inCount);
+    /// alpha in the first three, alpha in the last, in 256ths of a level. The first rows start them, and all the
+    /// weights that they ever take add up to no more than 1.
+    void (*mAddToSums)(std::span<const WeightedRow> inRows, bool inStarts, std::uint16_t* ioSums,
+                       std::ptrdiff_t inCount);
     void (*mFromSums)(const std::uint16_t* inSums, Out outRow, std::ptrdiff_t inCount);
     void (*mHalve)(In inUpper, In inLower, Out outRow, std::ptrdiff_t inCount);
     void (*mFilter)(In inSource, const Filter& inFilter, Out outRow, std::ptrdiff_t inCount);
