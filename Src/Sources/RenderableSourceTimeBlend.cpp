@@ -104,6 +104,8 @@ private:
         if (!table || table->empty())
             return nullptr;
         const VideoFrameRef output = CreateOutput(inTime, inParams, table->begin()->second.mFrame);
+        if (!output)
+            return nullptr;
         const auto mix = [&](Field inField) {
             return Succeeded(plan->Mix(*table, output, inField, inParams.mRenderQuality));
         };
@@ -146,7 +148,8 @@ private:
                                       const VideoFrameRef& inModel)
     {
         const VideoFrameRef output = CreateWorkingVideoFrame(inParams, inModel);
-        output->SetFieldType(FrameTimeToFieldType(inTime));
+        if (output)
+            output->SetFieldType(FrameTimeToFieldType(inTime));
         return output;
     }
 
