@@ -47,14 +47,19 @@ public:
         return kResultOK;
     }
 
+    /// Like each half: under way until both have arrived, and then without a frame when either has none.
     Result GetPrefetchedFrame(VideoFrameRef& outFrame) override
     {
         VideoFrameRef earlier, later;
-        if (!mMerged && Succeeded(mEarlier->GetPrefetchedFrame(earlier)) &&
-            Succeeded(mLater->GetPrefetchedFrame(later)) && earlier && later)
-            mMerged = MergeFields(earlier, later);
+        if (!mArrived && Succeeded(mEarlier->GetPrefetchedFrame(earlier)) &&
+            Succeeded(mLater->GetPrefetchedFrame(later)))
+        {
+            mArrived = true;
+            if (earlier && later)
+                mMerged = MergeFields(earlier, later);
+        }
         outFrame = mMerged;
-        return mMerged ? kResultOK : kResultFail;
+        return mArrived ? kResultOK : kResultFail;
     }
 
     Result CancelPrefetch() override
@@ -62,6 +67,7 @@ public:
         mEarlier->CancelPrefetch();
         mLater->CancelPrefetch();
         mMerged.Reset();
+        mArrived = false;
         return kResultOK;
     }
 
@@ -79,6 +85,7 @@ public:
 private:
     const PrefetchRef mEarlier;
     const PrefetchRef mLater;
+    bool mArrived = false;
     VideoFrameRef mMerged;
 };
 

@@ -114,6 +114,31 @@ TEST_F(ClipSuites, ASourceThatReadsAheadByItselfIsAskedForBothHalvesOfASplitFram
     }
 }
 
+TEST_F(ClipSuites, ASplitFrameFailsOnceBothHalvesHaveArrivedWithoutWaitingForTheTimeOut)
+{
+    // Film frame 2 starts in the second field of video frame 2 and ends in the first field of video frame 3.
+    const TickTime split(2, kFrameRate_Video23976);
+    const ReportLog reports;
+    const StoppedClock stopped(std::chrono::seconds(0));
+    ManualExecutor& reader = MakeManual(sVideoSourcePrefetcherQueue);
+    for (const std::int64_t failing : {2, 3})
+    {
+        SourceScript script = MakeTelecineScript(kPulldownCadence_WWSSW, kFieldType_LowerFirst);
+        script.mOnRead = [=](std::int64_t inFrame) { return inFrame == failing ? kResultFail : kResultOK; };
+        const WqClipID clip = RegisterClip(NumberedMedia(script, {.mRemovePulldown = true}));
+        NodeAnswer answer;
+        std::uint32_t request;
+        ASSERT_EQ(mNodes.QueueMediaFrame(clip, &kMediaForm, split.GetTicks(), NodeAnswer::Receive, &answer, &request),
+                  kSuiteResult_Success);
+        SettleQueue();
+        reader.RunAll();
+        SettleQueue();
+        ASSERT_TRUE(answer.IsAnswered()) << "with video frame " << failing << " unread";
+        EXPECT_EQ(answer.GetStatus(), kSuiteResult_NoFrameRendered);
+    }
+    EXPECT_THAT(reports.GetReports(), IsEmpty());
+}
+
 TEST_F(ClipSuites, ASourceThatHandsOverNothingIsAskedToDraw)
 {
     const auto failingWith = [&](Result inResult) {

@@ -59,6 +59,7 @@ public:
     /// Waits. Null unless the status is success.
     VideoFrameRef GetFrame() const { return mFuture.get().second; }
     WqResult GetStatus() const { return mFuture.get().first; }
+    bool IsAnswered() const { return mFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 private:
     using Value = std::pair<WqResult, VideoFrameRef>;

@@ -195,6 +195,11 @@ void SetClockTo(std::chrono::nanoseconds inTime)
     System::SetClock([] { return sTime.load(); });
 }
 
+StoppedClock::~StoppedClock()
+{
+    System::SetClock(nullptr);
+}
+
 void SettleQueue()
 {
     // The second marker is not looked at before everything in the first one's pass has been answered.

@@ -125,6 +125,16 @@ private:
 /// Stops the clock, at the given time.
 void SetClockTo(std::chrono::nanoseconds inTime);
 
+/// Stops the clock for as long as it lives, and then brings the system's back.
+class StoppedClock
+{
+public:
+    explicit StoppedClock(std::chrono::nanoseconds inTime) { SetClockTo(inTime); }
+    ~StoppedClock();
+    StoppedClock(const StoppedClock&) = delete;
+    StoppedClock& operator=(const StoppedClock&) = delete;
+};
+
 /// Returns once the queue's own thread has taken everything added before as far as it goes without a render worker.
 void SettleQueue();
 
