@@ -2,6 +2,7 @@
 
 #include "Accelerated/AcceleratedRendererModuleFactory.h"
 #include "Builders/CutlistFactory.h"
+#include "ClientMedia/PushPullSignal.h"
 #include "Dravik/ImporterHost.h"
 #include "Frames/CutlistRenderer.h"
 #include "Korv/RenderFrame.h"
@@ -53,6 +54,8 @@ void StartUp()
 
 void TearDown()
 {
+    // Before anything waits for the renders: a render may be waiting for a client that will never push.
+    CloseAllPushPullSignals();
     CutlistRenderer::Shutdown();
     UnregisterCutlistFactory();
     RemoveLegacyPluginCallbacks();

@@ -21,7 +21,7 @@ class IPushPullMediaPrivate : public IPushPullVideoMediaPrivate
 public:
     static constexpr OLT::InterfaceID<IPushPullMediaPrivate> kInterfaceID{kClientMediaPrivateInterfaceID};
 
-    virtual void PullAudio(Bexa::AudioBuffer& ioBlock) = 0;
+    virtual Result PullAudio(Bexa::AudioBuffer& ioBlock) = 0;
 };
 
 /// Serves the video and the audio, whichever it was made for. What it says of the audio is fixed: the samples pass
@@ -41,11 +41,7 @@ public:
     AudioChannelLayout GetAudioChannelLayout() const override { return CreateMonoChannelLayout(); }
     Tavi::AudioSampleType GetAudioSampleType() const override { return Tavi::kAudioSampleType_32BitFloat; }
 
-    Result ReadAudio(Bexa::AudioBuffer& ioBlock) override
-    {
-        mAudioMedia->PullAudio(ioBlock);
-        return kResultOK;
-    }
+    Result ReadAudio(Bexa::AudioBuffer& ioBlock) override { return mAudioMedia->PullAudio(ioBlock); }
 
 private:
     const OLT::InterfaceRef<IPushPullMediaPrivate> mAudioMedia;
@@ -82,7 +78,7 @@ public:
     Result PushVideoFrame(VideoFrameRef inVideoFrame) override
     {
         QEL_REQUIRE(mHasVideo);
-        return mFrames.TryPush(inVideoFrame) ? kResultOK : kPushPullQueueFull;
+        return mFrames.TryPush(inVideoFrame);
     }
 
     Result PushAudio(const Bexa::AudioBuffer& inBlock) override
@@ -91,9 +87,15 @@ public:
         return mSamples.Push(inBlock);
     }
 
+    void Close() override
+    {
+        mFrames.Close();
+        mSamples.Close();
+    }
+
     VideoFrameRef PullVideoFrame() override { return mFrames.Pull(); }
     const PushedVideoFormat& GetVideoFormat() const override { return mFrames.GetFormat(); }
-    void PullAudio(Bexa::AudioBuffer& ioBlock) override { mSamples.Pull(ioBlock); }
+    Result PullAudio(Bexa::AudioBuffer& ioBlock) override { return mSamples.Pull(ioBlock); }
 
 private:
     void RequireSourceType(Guid inType) const override

@@ -21,6 +21,7 @@ public:
     }
 
     void PushVideoFrame(VideoFrameRef inVideoFrame) override { mFrames.Push(inVideoFrame); }
+    void Close() override { mFrames.Close(); }
     VideoFrameRef PullVideoFrame() override { return mFrames.Pull(); }
     const PushedVideoFormat& GetVideoFormat() const override { return mFrames.GetFormat(); }
 

@@ -28,6 +28,8 @@ Result PushedSampleBuffer::Push(const Bexa::AudioBuffer& inBlock)
     const std::uint32_t frames = inBlock.GetFrameCount();
     const OLT::CriticalSectionLock lock(mLock, "PushPullMedia::PushAudio");
     const std::uint32_t filled = mBuffer.GetFrameCount();
+    if (mHasSamples.IsClosed())
+        return kResultFail;
     if (frames > mBuffer.GetCapacity())
         return kPushPullBlockTooLarge;
     if (frames > mBuffer.GetCapacity() - filled)
@@ -43,16 +45,26 @@ Result PushedSampleBuffer::Push(const Bexa::AudioBuffer& inBlock)
     return kResultOK;
 }
 
-void PushedSampleBuffer::Pull(Bexa::AudioBuffer& ioBlock)
+Result PushedSampleBuffer::Pull(Bexa::AudioBuffer& ioBlock)
 {
     std::size_t wanted = ioBlock.GetFrameCount();
     if (wanted == 0)
-        return;
+        return kResultOK;
     QEL_REQUIRE(ioBlock.GetSamples().size() >= mChannels);
     if (mChannels > 0)
         wanted = std::min(wanted, ioBlock.GetSamples().size() / mChannels);
-    while (!TryPull(static_cast<std::uint32_t>(wanted), ioBlock))
-        mHasSamples.Wait();
+    const auto frames = static_cast<std::uint32_t>(wanted);
+    for (;;)
+    {
+        if (TryPull(frames, ioBlock))
+            return kResultOK;
+        if (Failed(mHasSamples.Wait()))
+            break;
+    }
+    if (TryPull(frames, ioBlock))
+        return kResultOK;
+    ioBlock.SetFrameCount(0);
+    return kResultFail;
 }
 
 bool PushedSampleBuffer::TryPull(std::uint32_t inMostFrames, Bexa::AudioBuffer& ioBlock)

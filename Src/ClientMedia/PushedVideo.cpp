@@ -17,18 +17,20 @@ void PushedFrameQueue::RequireFormat(const VideoFrameRef& inVideoFrame) const
                    "inVideoFrame->GetPixelType() == mPixelFormat");
 }
 
-bool PushedFrameQueue::TryPush(const VideoFrameRef& inVideoFrame)
+Result PushedFrameQueue::TryPush(const VideoFrameRef& inVideoFrame)
 {
     RequireFormat(inVideoFrame);
     const OLT::CriticalSectionLock lock(mLock, "PushedFrameQueue::TryPush");
+    if (mHasFrames.IsClosed())
+        return kResultFail;
     if (mFrames.size() >= mFormat.mQueueCapacity)
     {
         mHasRoom.Reset();
-        return false;
+        return kPushPullQueueFull;
     }
     mFrames.push_back(inVideoFrame);
     mHasFrames.Set();
-    return true;
+    return kResultOK;
 }
 
 VideoFrameRef PushedFrameQueue::TryPull()
@@ -47,16 +49,26 @@ VideoFrameRef PushedFrameQueue::TryPull()
 
 void PushedFrameQueue::Push(const VideoFrameRef& inVideoFrame)
 {
-    while (!TryPush(inVideoFrame))
-        mHasRoom.Wait();
+    while (TryPush(inVideoFrame) == kPushPullQueueFull && Succeeded(mHasRoom.Wait()))
+        ;
 }
 
 VideoFrameRef PushedFrameQueue::Pull()
 {
-    VideoFrameRef frame;
-    while (!(frame = TryPull()))
-        mHasFrames.Wait();
-    return frame;
+    for (;;)
+    {
+        if (VideoFrameRef frame = TryPull())
+            return frame;
+        // A frame pushed just before the close is still handed out.
+        if (Failed(mHasFrames.Wait()))
+            return TryPull();
+    }
+}
+
+void PushedFrameQueue::Close()
+{
+    mHasFrames.Close();
+    mHasRoom.Close();
 }
 
 } // namespace Korv

@@ -22,8 +22,12 @@ class IPushPullVideoMedia : public OLT::OLTUnknown
 public:
     static constexpr OLT::InterfaceID<IPushPullVideoMedia> kInterfaceID{kClientMediaInterfaceID};
 
-    /// Waits while the queue is full. The frame must have the media's size, aspect ratio and pixel format.
+    /// Waits while the queue is full. The frame must have the media's size, aspect ratio and pixel format. Once the
+    /// media is closed the frame is dropped.
     virtual void PushVideoFrame(VideoFrameRef inVideoFrame) = 0;
+
+    /// As IPushPullMedia::Close.
+    virtual void Close() = 0;
 };
 
 /// Push/pull media without audio, whose pushes wait too. It answers IPushPullVideoMedia.

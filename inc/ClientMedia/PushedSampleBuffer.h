@@ -15,11 +15,14 @@ public:
     /// An unknown channel type has no channels: its frames are counted, and hold nothing.
     PushedSampleBuffer(Tavi::AudioChannelType inChannelType, std::uint32_t inCapacity);
 
-    /// Stores the whole block or nothing, and never waits.
+    /// Stores the whole block or nothing, and never waits. A closed buffer takes nothing and answers kResultFail.
     Result Push(const Bexa::AudioBuffer& inBlock);
 
-    /// Waits until there is a sample frame, and then takes no more than there are.
-    void Pull(Bexa::AudioBuffer& ioBlock);
+    /// Waits until there is a sample frame, and then takes no more than there are. Once the buffer is closed and
+    /// empty it takes nothing and answers kResultFail.
+    Result Pull(Bexa::AudioBuffer& ioBlock);
+
+    void Close() { mHasSamples.Close(); }
 
 private:
     bool TryPull(std::uint32_t inMostFrames, Bexa::AudioBuffer& ioBlock);

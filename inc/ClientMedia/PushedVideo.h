@@ -19,12 +19,15 @@ public:
 
     const PushedVideoFormat& GetFormat() const { return mFormat; }
 
-    /// False when the queue is full.
-    bool TryPush(const VideoFrameRef& inVideoFrame);
+    /// kPushPullQueueFull when the queue is full, kResultFail once it is closed.
+    Result TryPush(const VideoFrameRef& inVideoFrame);
 
-    /// These two wait, for room and for a frame.
+    /// These two wait, for room and for a frame, until the queue is closed. A closed queue takes nothing, and hands
+    /// out what it holds and then null.
     void Push(const VideoFrameRef& inVideoFrame);
     VideoFrameRef Pull();
+
+    void Close();
 
 private:
     void RequireFormat(const VideoFrameRef& inVideoFrame) const;
@@ -42,7 +45,7 @@ class IPushPullVideoMediaPrivate : public OLT::OLTUnknown
 public:
     static constexpr OLT::InterfaceID<IPushPullVideoMediaPrivate> kInterfaceID{kClientMediaPrivateInterfaceID};
 
-    /// Waits while there is no frame.
+    /// Waits while there is no frame. Null once the media is closed and empty.
     virtual VideoFrameRef PullVideoFrame() = 0;
     virtual const PushedVideoFormat& GetVideoFormat() const = 0;
 };
@@ -71,7 +74,7 @@ private:
     Result TakeFrame(TickTime, VideoFrameRef& outFrame) final
     {
         outFrame = mMedia->PullVideoFrame();
-        return kResultOK;
+        return outFrame ? kResultOK : kResultFail;
     }
 
     const OLT::InterfaceRef<IPushPullVideoMediaPrivate> mMedia;

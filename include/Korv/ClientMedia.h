@@ -18,17 +18,24 @@ inline constexpr Guid kClientMediaInterfaceID{"E1EFBD08-D254-4B26-A702-3DFEDC462
 inline constexpr Result kPushPullQueueFull = 0x66756C6C;
 inline constexpr Result kPushPullBlockTooLarge = 0x646F6E74;
 
-/// A push never waits. A read of the media's source takes the oldest frame or samples, and waits while there are none.
+/// A push never waits. A read of the media's source takes the oldest frame or samples, and waits while there are none,
+/// until the media is closed: by its client with Close, or by the library's Vistrel::Shutdown for every push/pull media
+/// that exists then. A source keeps its media alive, so releasing the media ends no wait.
 class IPushPullMedia : public OLT::OLTUnknown
 {
 public:
     static constexpr OLT::InterfaceID<IPushPullMedia> kInterfaceID{kClientMediaInterfaceID};
 
-    /// The frame must have the media's size, aspect ratio and pixel format.
+    /// The frame must have the media's size, aspect ratio and pixel format. A closed media answers kResultFail.
     virtual Result PushVideoFrame(VideoFrameRef inVideoFrame) = 0;
 
-    /// The block must hold, for each of its sample frames, a float for each channel of the media's channel type.
+    /// The block must hold, for each of its sample frames, a float for each channel of the media's channel type. A
+    /// closed media answers kResultFail.
     virtual Result PushAudio(const Bexa::AudioBuffer& inBlock) = 0;
+
+    /// For good, and on any thread: reads still take what was pushed before, and then fail at once, a waiting read
+    /// too, where they would wait. Pushes store nothing more. A client closes the media when it will push no more.
+    virtual void Close() = 0;
 };
 
 /// The media answers IPushPullMedia. Its source reports one audio channel, whatever the channel type.

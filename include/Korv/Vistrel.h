@@ -11,7 +11,8 @@ namespace Korv::Vistrel
 /// cannot be registered it throws the output-contract error, and does not count.
 KORV_API int Initialize();
 
-/// Waits for the renders that are under way, and drops the requests that are still queued without answering them.
+/// Closes every push/pull media (see IPushPullMedia::Close), so that no render waits for a client, then waits for the
+/// renders that are under way, and drops the requests that are still queued without answering them.
 /// Rendering then stays shut for the rest of the process, even after another Initialize: every request fails with
 /// kRenderResultRenderFailed. Without an Initialize to balance it does nothing. Returns 0.
 KORV_API int Shutdown();

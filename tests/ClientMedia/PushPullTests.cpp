@@ -33,6 +33,13 @@ struct Feed
             std::this_thread::yield();
     }
 
+    void Close() const
+    {
+        if (mIsVideoOnly)
+            return OLT::Require<IPushPullVideoMedia>(mMedia)->Close();
+        OLT::Require<IPushPullMedia>(mMedia)->Close();
+    }
+
     const bool mIsVideoOnly;
     const Quor::MediaInfoRef mMedia;
     const Quor::VideoSourceRef mSource = MakeVideoSource(mMedia);
@@ -151,6 +158,32 @@ TEST_P(PushedVideo, ManyPushersAndPullersLoseRepeatAndReorderNothingWithinTheCap
     ExpectAllOnceAndInOrder(pulled, kEach, kThreads * kEach);
 }
 
+TEST_P(PushedVideo, ClosingEndsAWaitingReadAndHandsOutWhatIsLeftFirst)
+{
+    {
+        VideoFrameRef read = MakeClientFrame();
+        const std::jthread reader(
+            [&] { EXPECT_EQ(mSource->GetVideoFrame({}, Quor::ReadMode::Read, read), kResultFail); });
+        WaitForPushPullWaiters(1);
+        Close();
+    }
+    const VideoFrameRef destination = MakeFrame(4, 2, kRed);
+    EXPECT_EQ(mSource->FillVideoFrame({}, destination), kResultFail);
+    EXPECT_TRUE(Shows(destination, kRed, 0));
+
+    const Feed again(mIsVideoOnly);
+    again.Push(MakeClientFrame(kGreen));
+    again.Close();
+    again.Push(MakeClientFrame(kBlue));
+    EXPECT_TRUE(Shows(ReadFrame(again.mSource), kGreen, 2));
+    VideoFrameRef none;
+    EXPECT_EQ(again.mSource->GetVideoFrame({}, Quor::ReadMode::Read, none), kResultFail);
+    if (!mIsVideoOnly)
+    {
+        EXPECT_EQ(OLT::Require<IPushPullMedia>(again.mMedia)->PushVideoFrame(MakeClientFrame()), kResultFail);
+    }
+}
+
 TEST(PushPullMedia, AFullQueueRefusesAtOnceAndAMissingStreamIsAViolation)
 {
     const Quor::MediaInfoRef media = MakePushPullMedia(true, false);
@@ -218,6 +251,26 @@ TEST_F(PushedAudio, ComesOutInOrderAndNoMoreThanThereIs)
     EXPECT_EQ(rest.GetFrameCount(), 200u);
     EXPECT_TRUE(std::ranges::equal(rest.GetSamples().first(400), Ramp(2, 200, 800).GetSamples()));
     EXPECT_EQ(OLT::Require<Bexa::IAudioSource>(mSource)->GetAudioChannelCount(), 1u);
+}
+
+TEST_F(PushedAudio, ClosingEndsAWaitingReadAndHandsOutWhatIsLeftFirst)
+{
+    {
+        const std::jthread reader([&] {
+            AudioBuffer block(2, 10);
+            EXPECT_EQ(mSource->ReadAudio(block), kResultFail);
+            EXPECT_EQ(block.GetFrameCount(), 0u);
+        });
+        WaitForPushPullWaiters(1);
+        mFeed->Close();
+    }
+    Open(Tavi::kAudioChannelType_Stereo, 1000);
+    ASSERT_EQ(mFeed->PushAudio(Ramp(2, 6)), kResultOK);
+    mFeed->Close();
+    EXPECT_EQ(mFeed->PushAudio(Ramp(2, 6)), kResultFail);
+    EXPECT_EQ(Pull(2, 10).GetFrameCount(), 6u);
+    AudioBuffer block(2, 10);
+    EXPECT_EQ(mSource->ReadAudio(block), kResultFail);
 }
 
 TEST_F(PushedAudio, ABlockIsNeverOverrun)
