@@ -196,10 +196,11 @@ Result AcceleratedSequenceRenderer::InitiateRender(const AcceleratedFrameRequest
     if (!format)
         return kRenderResultFail;
 
-    AcceleratedPendingRender replaced{inClient, inClientData, inRequest.mTime};
     {
+        // The plug-in's answer names the ID alone, so a second render under it could only be answered with the first.
         const OLT::CriticalSectionLock lock(mLock, "AcceleratedSequenceRenderer::InitiateRender");
-        std::swap(mPendingRenders[inRequestID], replaced);
+        if (!mPendingRenders.try_emplace(inRequestID, inClient, inClientData, inRequest.mTime).second)
+            return kRenderResultFail;
     }
 
     auto& tickets = qelcore::ProcessWide<RenderTickets>();

@@ -47,7 +47,8 @@ public:
     virtual const AcceleratedSegmentMap& GetSegments() const = 0;
 
     /// After a success the client is held until it has been answered, once, on any thread. After kRenderResultFail it
-    /// hears nothing.
+    /// hears nothing. An ID that is pending already is refused with kRenderResultFail, and may be used again once its
+    /// render has been answered.
     virtual Result InitiateRender(const AcceleratedFrameRequest& inRequest, const RenderFrameClientRef& inClient,
                                   std::uint64_t inClientData, std::uint32_t inRequestID) = 0;
 

@@ -180,6 +180,24 @@ TEST_F(Accelerated, EveryStatusAnswersTheClientOnce)
     EXPECT_THAT(mAnswers->Take(), ElementsAre("1 frame 1", "2 error A00F0001", "3 error A00F0007", "4 error A00F0007"));
 }
 
+TEST_F(Accelerated, AnIDThatIsPendingIsRefusedSoThatEachClientHearsOfItsOwnFrame)
+{
+    const auto renderer = Load();
+    const auto other = OLT::Create<AnswerLog>();
+    const auto startOther = [&](int inFrame) {
+        return renderer->InitiateRender({.mTime = FrameStart(inFrame), .mRequestedFormats = kBGRA}, other, 0, 5);
+    };
+    ASSERT_EQ(Start(renderer, 5), kResultOK);
+    EXPECT_EQ(startOther(6), kRenderResultFail);
+    mPlugin->Complete(kAcceleratedRenderStatus_Ready);
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("5 frame 5"));
+
+    ASSERT_EQ(startOther(6), kResultOK);
+    mPlugin->Complete(kAcceleratedRenderStatus_Ready);
+    EXPECT_THAT(other->Take(), ElementsAre("5 frame 6"));
+    EXPECT_EQ(mPlugin->TakeCalls(), "begin, render 5, render 5");
+}
+
 TEST_F(Accelerated, ACancelledRenderKeepsTheSequenceOpenUntilThePluginLetsGo)
 {
     AcceleratedRendererRef renderer = Load();
