@@ -176,9 +176,20 @@ void PluginVistrel::OnRenderComplete(std::uint64_t inClientData, std::uint32_t, 
     if (!callback.mProc)
         return;
 
-    FinishFrame(inFrame, compositing);
-    PluginVistrelFrameRecord record = MakeRecord(inClientData, kWqFrameStatus_Ready, CountStillFrames(inTime));
-    record.mFrame = Nilo::NewZpixFromVideoFrame(inFrame);
+    // Whatever fails on the way to the plug-in's callback, the plug-in hears of it.
+    PluginVistrelFrameRecord record;
+    try
+    {
+        FinishFrame(inFrame, compositing);
+        record = MakeRecord(inClientData, kWqFrameStatus_Ready, CountStillFrames(inTime));
+        record.mFrame = Nilo::NewZpixFromVideoFrame(inFrame);
+    }
+    catch (...)
+    {
+        qelcore::debug::ReportCurrentException("PluginVistrel::OnRenderComplete");
+        callback.Call(inTime, MakeRecord(inClientData, kWqFrameStatus_RenderError, 0));
+        return;
+    }
     callback.Call(inTime, record);
     if (mCompletionFunction)
         mCompletionFunction(inFrame, inTime);
@@ -187,7 +198,16 @@ void PluginVistrel::OnRenderComplete(std::uint64_t inClientData, std::uint32_t, 
 void PluginVistrel::OnRenderCancelled(std::uint64_t inClientData, std::uint32_t, TickTime inTime)
 {
     TakePendingFrame(inTime, inClientData);
-    GetFrameCallback().Call(inTime, MakeRecord(inClientData, kWqFrameStatus_Cancelled, CountStillFrames(inTime)));
+    std::uint32_t stillFrames = 1;
+    try
+    {
+        stillFrames = CountStillFrames(inTime);
+    }
+    catch (...)
+    {
+        qelcore::debug::ReportCurrentException("PluginVistrel::OnRenderCancelled");
+    }
+    GetFrameCallback().Call(inTime, MakeRecord(inClientData, kWqFrameStatus_Cancelled, stillFrames));
 }
 
 void PluginVistrel::OnRenderError(std::uint64_t inClientData, std::uint32_t, TickTime inTime, Result inResult)

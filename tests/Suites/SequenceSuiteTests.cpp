@@ -2,6 +2,7 @@
 
 #include "KorvFoundation/Executors.h"
 #include "Support/ScriptedRendererPlugin.h"
+#include "Support/UnusableFrame.h"
 #include "Vorn/Application.h"
 
 #include <barrier>
@@ -183,6 +184,67 @@ TEST_F(SequenceSuite, OneErrorHasAStatusOfItsOwnInTheEditor)
     EXPECT_EQ(statusFor(0xA007021A, Vorn::kApplicationType_Player), 0x80030004);
     EXPECT_EQ(statusFor(0xA00D0000, Vorn::kApplicationType_Editor), 0x80030004);
     EXPECT_THAT(log.GetReports().at(0).mMessage, testing::EndsWith("> <0> Error rendering frame at time 1\r\n"));
+}
+
+/// A sequence that cannot say where its stills are.
+class SequenceWithoutCutlist final
+    : public OLT::Component<SequenceWithoutCutlist, Quor::ISequenceVideoFormat, Tavi::IRenderableCutlistProvider>
+{
+public:
+    Rect GetBounds() const override { return kSmallRect; }
+    PixelAspectRatio GetPixelAspectRatio() const override { return kPixelAspectRatio_Square; }
+    FieldType GetFieldType() const override { return kFieldType_Progressive; }
+    FrameRate GetFrameRate() const override { return kFrameRate_Video25; }
+    Tavi::CutlistRef GetCutlist(const ImmutableString&, bool) override { throw std::runtime_error("cutlist"); }
+    Tavi::CutlistRef GetCutlistWithPreviews(const ImmutableString&, bool) override
+    {
+        throw std::runtime_error("cutlist");
+    }
+    Tavi::CutlistRef GetCutlistWithFinalPreviews(const ImmutableString&, bool) override
+    {
+        throw std::runtime_error("cutlist");
+    }
+};
+
+TEST_F(SequenceSuite, APluginHearsOfEveryQueuedFrameEvenWhenItsDeliveryFails)
+{
+    const ReportLog quiet;
+    MakeManual(sNormalPriorityRenderQueue);
+    const PluginVistrelRef renderer = GetRenderer();
+    const RenderFrameClientRef client(renderer);
+    const auto delivered = [&](const std::function<void()>& inAnswer) {
+        try
+        {
+            inAnswer();
+        }
+        catch (...)
+        {
+        }
+        const std::lock_guard lock(mMutex);
+        return mDeliveries.size() > mTaken ? std::optional(mDeliveries[mTaken++].mRecord) : std::nullopt;
+    };
+
+    // Composited when it is delivered, on a copy that cannot be made.
+    renderer->SetTestSourceAlpha();
+    ASSERT_EQ(Queue(kPlainFrame, true, 21), kSuiteResult_Success);
+    const auto frame = OLT::Create<UnusableFrame>();
+    frame->mIsShared = frame->mIsAlphaInUse = true;
+    const auto uncopied = delivered([&] { client->OnRenderComplete(21, mRequestID, Frames(kPlainFrame), frame, 0); });
+    ASSERT_TRUE(uncopied) << "a failed compositing copy";
+    EXPECT_EQ(std::tuple(+uncopied->mClientData, +uncopied->mStatus, ZpixHandle(uncopied->mFrame)),
+              std::tuple(21u, kWqFrameStatus_RenderError, nullptr));
+    // The queue's own request for the frame was still waiting.
+    mSequences.CancelAllRequests(mRendererID);
+    EXPECT_EQ(delivered([] {}).value().mStatus, kWqFrameStatus_Cancelled);
+
+    renderer->Initialize(OLT::Create<SequenceWithoutCutlist>(), kFrameRate_Video25, {}, {});
+    const auto uncounted = delivered([&] { client->OnRenderComplete(22, 0, Frames(1), MakeFrame(16, 12, kRed), 0); });
+    ASSERT_TRUE(uncounted) << "a still-frame count that fails";
+    EXPECT_EQ(std::tuple(+uncounted->mClientData, +uncounted->mStatus, ZpixHandle(uncounted->mFrame)),
+              std::tuple(22u, kWqFrameStatus_RenderError, nullptr));
+    const auto cancelled = delivered([&] { client->OnRenderCancelled(23, 0, Frames(1)); });
+    ASSERT_TRUE(cancelled) << "a cancel whose still-frame count fails";
+    EXPECT_EQ(std::tuple(+cancelled->mClientData, +cancelled->mStatus), std::tuple(23u, kWqFrameStatus_Cancelled));
 }
 
 TEST_F(SequenceSuite, AFrameIsConvertedToTheWantedFormat)

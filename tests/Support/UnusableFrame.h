@@ -27,14 +27,14 @@ public:
     Result CreateSimilarFrame(Tavi::VideoFrameRef&) const override { return kResultFail; }
     bool GetAttachedValue(AttachedValue&) const override { return false; }
     void SetAttachedValue(const AttachedValue&) override {}
-    bool IsAlphaInUse() const override { return false; }
+    bool IsAlphaInUse() const override { return mIsAlphaInUse; }
     bool IsKnownOpaque() const override { return false; }
     void NotifyAlphaChanged() override {}
     void NotifyOpaque() override {}
     Rect GetVisibleArea() const override { return GetBounds(); }
     Point GetOriginOffset() const override { return Tavi::kNoOriginOffset; }
     void SetOriginOffset(Point) override {}
-    bool IsShared() const override { return false; }
+    bool IsShared() const override { return mIsShared; }
     void MarkShared() override {}
     std::int32_t GetRenderMilliseconds() const override { return 0; }
     void SetRenderMilliseconds(std::int32_t) override {}
@@ -43,6 +43,10 @@ public:
     std::uint8_t* GetWritableBaseAddress() override { return nullptr; }
     std::int32_t GetRowBytes() const override { return 0; }
     std::int32_t GetFieldFirstRow(std::uint32_t) const override { return 0; }
+
+    /// So that it must be copied before it is drawn on.
+    bool mIsShared = false;
+    bool mIsAlphaInUse = false;
 
 private:
     const Rect mBounds;
