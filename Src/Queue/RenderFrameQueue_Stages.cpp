@@ -74,16 +74,14 @@ void CheckPrefetches(QueuedRequest& ioQueued)
         request.GetPrefetchedFrame(ioQueued.mOutcome.emplace(kResultOK).mFrame);
 }
 
+} // namespace
+
 /// Of what filing left in a batch, a request that has neither ended nor been cancelled is dropped by the shutdown.
-void AnswerUnfiledRequests(RequestList inBatch)
+void RenderFrameQueueImpl::AnswerUnfiledRequests(RequestList inBatch)
 {
     for (QueuedRequestPtr& request : inBatch)
-    {
-        if (!request->mOutcome)
-            continue;
-        FinishRequest(request->mRequest, *request->mOutcome);
-        request.reset();
-    }
+        if (request->mOutcome)
+            AnswerEndedRequest(std::move(request));
     std::erase(inBatch, nullptr);
     SortByPriority(inBatch);
     for (const QueuedRequestPtr& request : inBatch)
@@ -91,7 +89,27 @@ void AnswerUnfiledRequests(RequestList inBatch)
             NotifyCancelled(request->mRequest);
 }
 
-} // namespace
+/// The answer to a prefetch may render the final frame, so it runs as a task of its own on a render executor, where
+/// answers run side by side: a stage only schedules. A waiting caller is only woken, and a failed render request only
+/// told, which takes no time.
+void RenderFrameQueueImpl::AnswerEndedRequest(QueuedRequestPtr inRequest) noexcept
+{
+    const ExecutorPtr& executor = mNormalPriority.mExecutor ? mNormalPriority.mExecutor : mLowPriority.mExecutor;
+    const std::shared_ptr<QueuedRequest> request(std::move(inRequest));
+    if (executor && request->mRequest.IsPrefetchOnly() && !request->mRequest.HasWaitable())
+    {
+        try
+        {
+            if (executor->Post([request] { FinishRequest(request->mRequest, *request->mOutcome); }, kPostOption_Now))
+                return;
+        }
+        catch (...)
+        {
+            qelcore::debug::ReportCurrentException("RenderFrameQueue could not post an answer");
+        }
+    }
+    FinishRequest(request->mRequest, *request->mOutcome);
+}
 
 void RenderFrameQueueImpl::SchedulePendingRequestProcessing()
 {

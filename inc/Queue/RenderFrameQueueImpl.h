@@ -68,6 +68,8 @@ private:
     void ProcessPendingRequests();
     void ProcessPrefetchRequests();
     void FileBatch(RequestList& ioBatch);
+    void AnswerUnfiledRequests(RequestList inBatch);
+    void AnswerEndedRequest(QueuedRequestPtr inRequest) noexcept;
 
     // RenderFrameQueue_Render.cpp
     void AddReadyRequest(QueuedRequestPtr&& inRequest);

@@ -119,6 +119,7 @@ public:
     /// Makes the request synchronous: however it ends, the object is signalled once, and must live until then.
     void SetWaitable(OLT::WaitableObject* inWaitable) { mWaitable = inWaitable; }
     OLT::WaitableObject* TakeWaitable() { return std::exchange(mWaitable, nullptr); }
+    bool HasWaitable() const { return mWaitable != nullptr; }
 
     void SetResultFrame(const VideoFrameRef& inFrame);
     VideoFrameRef GetResultFrame() const;

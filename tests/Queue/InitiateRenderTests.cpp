@@ -66,7 +66,25 @@ TEST_F(InitiatingRenders, ReportsWhatTheFinalRenderThrows)
     Initiate(1,
              OLT::Create<StubSource>(PrefetchList{mPrefetch}, [] { throw RenderRequestException(kRenderResultFail); }));
     Initiate(2, OLT::Create<StubSource>(PrefetchList{mPrefetch}, [] { OLT::ThrowNullInterface(); }));
-    EXPECT_THAT(mAnswers->Take(2), ElementsAre("1 error A00F0001", "2 error A00D0000"));
+    EXPECT_THAT(mAnswers->Take(2), UnorderedElementsAre("1 error A00F0001", "2 error A00D0000"));
+}
+
+TEST_F(InitiatingRenders, AFinalRenderRunsOnARenderThreadAndHoldsUpNoOtherRequest)
+{
+    mPrefetch->mArrived = true;
+    std::atomic<bool> isOnRenderThread = false;
+    Initiate(1, OLT::Create<StubSource>(PrefetchList{mPrefetch}, [&] {
+                 isOnRenderThread = sNormalPriorityRenderQueue->IsCallingThreadOwn();
+                 mGate.Pass();
+             }));
+    mGate.WaitForArrivals();
+    const std::shared_ptr<void> opensTheGate(nullptr, [&](void*) { mGate.Open(); });
+    ASSERT_TRUE(isOnRenderThread) << "the queue's own thread would be held up";
+
+    Initiate(2, OLT::Create<StubSource>(PrefetchList{mPrefetch}));
+    EXPECT_THAT(mAnswers->Take(1), ElementsAre("2 frame 7"));
+    mGate.Open();
+    EXPECT_THAT(mAnswers->Take(1), ElementsAre("1 frame 7"));
 }
 
 TEST_F(InitiatingRenders, OnAWorkerARenderRunsAtOnceAndAPrefetchIsStaged)

@@ -226,11 +226,11 @@ TEST_F(Scheduling, GivesUpOnAPrefetchAfterFifteenSecondsUnlessItAsksForMore)
     EXPECT_THAT(mAnswers->Take(), IsEmpty());
     EXPECT_THAT(reports.GetReports(), IsEmpty());
 
-    // Nothing but the queue's own polling notices this.
+    // Nothing but the queue's own polling notices this. The answer runs on a render thread, beside the render.
     mPrefetch->mAsksToWait = false;
-    EXPECT_THAT(mAnswers->Take(1), ElementsAre("2 error A00F0001"));
-    RunWorkers();
-    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 frame 1"));
+    mNormal.WaitForTasks(2);
+    mNormal.RunAll();
+    EXPECT_THAT(mAnswers->Take(2), UnorderedElementsAre("2 error A00F0001", "1 frame 1"));
     ASSERT_EQ(reports.GetReports().size(), 1u);
     EXPECT_EQ(reports.GetReports()[0].mSubject, "prefetchCompleted || !prefetchTimeout");
 }
@@ -289,7 +289,7 @@ TEST_F(Cancelling, DuringAPollEndsARenderButNotAPrefetchThatHasArrived)
     EXPECT_THAT(mAnswers->Take(), IsEmpty());
     mGate.Open();
     RunWorkers();
-    EXPECT_THAT(mAnswers->Take(), ElementsAre("2 frame 99", "1 cancelled"));
+    EXPECT_THAT(mAnswers->Take(), UnorderedElementsAre("2 frame 99", "1 cancelled"));
 }
 
 /// Accepts the requests for the first ten frames, and leaves answering them to the test.

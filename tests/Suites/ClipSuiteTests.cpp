@@ -121,6 +121,7 @@ TEST_F(ClipSuites, ASplitFrameFailsOnceBothHalvesHaveArrivedWithoutWaitingForThe
     const ReportLog reports;
     const StoppedClock stopped(std::chrono::seconds(0));
     ManualExecutor& reader = MakeManual(sVideoSourcePrefetcherQueue);
+    ManualExecutor& answerer = MakeManual(sNormalPriorityRenderQueue);
     for (const std::int64_t failing : {2, 3})
     {
         SourceScript script = MakeTelecineScript(kPulldownCadence_WWSSW, kFieldType_LowerFirst);
@@ -133,10 +134,25 @@ TEST_F(ClipSuites, ASplitFrameFailsOnceBothHalvesHaveArrivedWithoutWaitingForThe
         SettleQueue();
         reader.RunAll();
         SettleQueue();
+        answerer.RunAll();
         ASSERT_TRUE(answer.IsAnswered()) << "with video frame " << failing << " unread";
         EXPECT_EQ(answer.GetStatus(), kSuiteResult_NoFrameRendered);
     }
     EXPECT_THAT(reports.GetReports(), IsEmpty());
+}
+
+TEST_F(ClipSuites, AQueuedMediaFrameIsAnsweredOnARenderThread)
+{
+    std::promise<bool> isOnRenderThread;
+    const auto receive = [](ZpixHandle inFrame, void* ioAnswer, WqResult) {
+        TakeFrame(inFrame);
+        static_cast<std::promise<bool>*>(ioAnswer)->set_value(sNormalPriorityRenderQueue->IsCallingThreadOwn());
+    };
+    std::uint32_t request;
+    ASSERT_EQ(mNodes.QueueMediaFrame(RegisterClip(NumberedMedia()), &kMediaForm, Ticks(3), receive, &isOnRenderThread,
+                                     &request),
+              kSuiteResult_Success);
+    EXPECT_TRUE(isOnRenderThread.get_future().get());
 }
 
 TEST_F(ClipSuites, ASourceThatHandsOverNothingIsAskedToDraw)

@@ -235,7 +235,7 @@ TEST_F(SequenceSuite, APluginHearsOfEveryQueuedFrameEvenWhenItsDeliveryFails)
               std::tuple(21u, kWqFrameStatus_RenderError, nullptr));
     // The queue's own request for the frame was still waiting.
     mSequences.CancelAllRequests(mRendererID);
-    EXPECT_EQ(delivered([] {}).value().mStatus, kWqFrameStatus_Cancelled);
+    EXPECT_EQ(+Next().mRecord.mStatus, kWqFrameStatus_Cancelled);
 
     renderer->Initialize(OLT::Create<SequenceWithoutCutlist>(), kFrameRate_Video25, {}, {});
     const auto uncounted = delivered([&] { client->OnRenderComplete(22, 0, Frames(1), MakeFrame(16, 12, kRed), 0); });

@@ -47,7 +47,14 @@ bool ManualExecutor::Post(Task inTask, std::int32_t)
 {
     const std::lock_guard lock(mMutex);
     mTasks.push_back(std::move(inTask));
+    mPosted.notify_all();
     return true;
+}
+
+void ManualExecutor::WaitForTasks(std::size_t inCount)
+{
+    std::unique_lock lock(mMutex);
+    mPosted.wait(lock, [&] { return mTasks.size() >= inCount; });
 }
 
 void ManualExecutor::DropQueuedTasks()

@@ -2,6 +2,7 @@
 
 #include "qelcore/Executor.h"
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -21,8 +22,12 @@ public:
 
     void RunAll();
 
+    /// Returns once at least so many tasks wait to be run.
+    void WaitForTasks(std::size_t inCount);
+
 private:
     std::mutex mMutex;
+    std::condition_variable mPosted;
     std::deque<Task> mTasks;
 };
 
