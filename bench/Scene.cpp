@@ -20,9 +20,10 @@ using namespace Host;
 constexpr VideoFormat kFormat{1920, 1080, kFrameRate_Video25};
 constexpr std::int64_t kDissolveFrames = 100;
 constexpr const char* kUsage =
-    "usage: vistrel-scene cut|dissolve|stack|pip|preview|slowmo DIR [--frames N] [--out FILE]\n"
+    "usage: vistrel-scene cut|dissolve|stack|pip|preview|slowmo DIR [--frames N] [--out FILE] [--path PATH]\n"
     "  DIR holds a.y4m to d.y4m, 1920 x 1080 at 25 fps. The scene starts over where they end.\n"
-    "  FILE gets raw BGRA frames, top row first; - is standard output.";
+    "  FILE gets raw BGRA frames, top row first; - is standard output.\n"
+    "  PATH is renderframe (Korv::RenderFrame, the default) or initiate (Korv::InitiateRender of a source).";
 
 struct Options
 {
@@ -30,6 +31,7 @@ struct Options
     std::filesystem::path mDirectory;
     std::int64_t mFrameCount = 100;
     std::string mOutput{};
+    Demo::RenderPath mPath = Demo::RenderPath::RenderFrame;
 };
 
 Options ParseOptions(std::span<char*> inArguments)
@@ -42,6 +44,8 @@ Options ParseOptions(std::span<char*> inArguments)
         const std::string_view name = inArguments[i], value = inArguments[i + 1];
         if (name == "--out")
             options.mOutput = value;
+        else if (name == "--path" && (value == "renderframe" || value == "initiate"))
+            options.mPath = value == "initiate" ? Demo::RenderPath::InitiateRender : Demo::RenderPath::RenderFrame;
         else if (const auto [end, error] = std::from_chars(value.begin(), value.end(), options.mFrameCount);
                  name != "--frames" || error != std::errc() || end != value.end() || options.mFrameCount < 1)
             throw std::invalid_argument(kUsage);
@@ -69,7 +73,10 @@ public:
         else
             throw std::invalid_argument(kUsage);
 
-        mSettings = {.mFrameCount = inOptions.mFrameCount, .mSize = kFormat.GetBounds(), .mLoopLength = mLength};
+        mSettings = {.mFrameCount = inOptions.mFrameCount,
+                     .mSize = kFormat.GetBounds(),
+                     .mLoopLength = mLength,
+                     .mPath = inOptions.mPath};
         if (name == "preview")
         {
             mSettings.mSize = Rect::OfSize(kFormat.mWidth / 2, kFormat.mHeight / 2);

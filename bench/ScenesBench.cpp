@@ -22,9 +22,13 @@ constexpr int kClipFrames = 100;
 /// The scenes' figures are given for a machine of this many cores; on a larger one they run on its first ones.
 constexpr unsigned kSceneCores = 8;
 
-std::string SceneCommand(const std::string& inName)
+/// The scene's name, and after a slash the arguments that follow its folder.
+std::string SceneCommand(const std::string& inScene)
 {
-    const std::string command = "bin/vistrel-scene " + inName + " clips 2>clips/report";
+    const std::size_t slash = inScene.find('/');
+    const std::string arguments = slash == std::string::npos ? "" : " " + inScene.substr(slash + 1);
+    const std::string command =
+        "bin/vistrel-scene " + inScene.substr(0, slash) + " clips" + arguments + " 2>clips/report";
     if (System::GetUsableCoreCount() <= kSceneCores)
         return command;
     return "taskset -c 0-" + std::to_string(kSceneCores - 1) + " " + command;
@@ -87,7 +91,9 @@ void Scene(benchmark::State& ioState, const std::string& inName)
 }
 
 const bool sRegistered = [] {
-    for (const std::string name : {"cut", "dissolve", "stack", "pip", "preview", "slowmo"})
+    // The last ones ask for the same frames with Korv::InitiateRender, whose final renders run side by side as well.
+    for (const std::string name : {"cut", "dissolve", "stack", "pip", "preview", "slowmo", "cut/--path initiate",
+                                   "stack/--path initiate", "pip/--path initiate"})
         benchmark::RegisterBenchmark(("Scene/" + name).c_str(), Scene, name)
             ->UseManualTime()
             ->Iterations(3)

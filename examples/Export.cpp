@@ -1,6 +1,9 @@
 #include "Export.h"
 
+#include "Korv/InitiateRender.h"
 #include "Korv/RenderFrame.h"
+#include "Nilo/VideoFrame.h"
+#include "Nilo/VideoFrameManipulators.h"
 
 #include <deque>
 #include <future>
@@ -54,6 +57,66 @@ private:
     std::map<std::uint64_t, std::promise<Tavi::VideoFrameRef>> mExpected;
 };
 
+using Asker = std::function<std::future<Tavi::VideoFrameRef>(std::int64_t inNumber)>;
+
+/// A source renders in the format that its media give, so the frame is brought to BGRA here.
+Tavi::VideoFrameRef ToBGRA(const Tavi::VideoFrameRef& inFrame, RenderQuality inQuality)
+{
+    if (!inFrame || inFrame->GetPixelFormat() == kPixelFormat_BGRA_4444_8u)
+        return inFrame;
+    Tavi::VideoFrameRef converted;
+    const Rect bounds = inFrame->GetBounds();
+    if (Failed(Nilo::CreateVideoFrame(converted, kPixelFormat_BGRA_4444_8u, bounds.Width(), bounds.Height(),
+                                      inFrame->GetPixelAspectRatio())) ||
+        Failed(Nilo::VideoFrameManipulators::CopyFrame(inFrame, converted, inQuality)))
+        return nullptr;
+    return converted;
+}
+
+Asker MakeSourceAsker(const Host::SequenceRef& inSequence, const ExportSettings& inSettings,
+                      const OLT::InterfaceRef<Inbox>& inInbox)
+{
+    const FrameRate rate = inSequence->GetFrameRate();
+    const Tavi::CutlistProviderRef provider(inSequence);
+    const Korv::RenderableSourceRef source = Korv::CreateRenderableCutlistSource(provider, rate, {});
+    const Rect sequenceBounds = inSequence->GetBounds();
+    const Korv::CutlistRenderParams params{
+        .mWidth = static_cast<std::uint32_t>(inSettings.mSize.Width()),
+        .mHeight = static_cast<std::uint32_t>(inSettings.mSize.Height()),
+        .mPixelAspectRatio = inSequence->GetPixelAspectRatio(),
+        .mPixelFormat = kPixelFormat_BGRA_4444_8u,
+        .mAlternateRenderQuality = inSettings.mQuality,
+        .mScaleX = static_cast<double>(inSettings.mSize.Width()) / sequenceBounds.Width(),
+        .mScaleY = static_cast<double>(inSettings.mSize.Height()) / sequenceBounds.Height(),
+        .mRenderQuality = inSettings.mQuality,
+        .mSourceWidth = static_cast<std::uint32_t>(sequenceBounds.Width()),
+        .mSourceHeight = static_cast<std::uint32_t>(sequenceBounds.Height()),
+        .mSourcePixelAspectRatio = inSequence->GetPixelAspectRatio(),
+        .mFrameRate = rate,
+        .mCutlistProvider = provider,
+        .mCacheFlags = Korv::kCacheFlag_StillClipInputs};
+
+    return [=](std::int64_t inNumber) {
+        std::future<Tavi::VideoFrameRef> expected = inInbox->Expect(inNumber);
+        Korv::CutlistRenderParams frameParams = params;
+        frameParams.mFrameTime = Tavi::FrameTime::Progressive({inNumber % inSettings.mLoopLength, rate});
+        const RenderQuality quality = inSettings.mQuality;
+        Korv::InitiateRender(
+            source, frameParams.mFrameTime, frameParams, Korv::GetNextRequestID(),
+            [inInbox, inNumber, quality](Tavi::VideoFrameRef inFrame, std::uint32_t inID, Korv::RenderableSourceRef,
+                                         bool inCancelled, Result inResult) {
+                if (const Tavi::VideoFrameRef frame = ToBGRA(inFrame, quality))
+                    inInbox->OnRenderComplete(inNumber, inID, {}, frame, 0);
+                else if (inCancelled)
+                    inInbox->OnRenderCancelled(inNumber, inID, {});
+                else
+                    inInbox->OnRenderError(inNumber, inID, {},
+                                           Failed(inResult) ? inResult : Korv::kRenderResultRenderFailed);
+            });
+        return expected;
+    };
+}
+
 } // namespace
 
 void Export(const Host::SequenceRef& inSequence, const ExportSettings& inSettings, const FrameUser& inUse)
@@ -65,7 +128,7 @@ void Export(const Host::SequenceRef& inSequence, const ExportSettings& inSetting
     renderer->SetCacheFlags(Korv::kCacheFlag_StillClipInputs); // No finished frame is asked for twice.
     renderer->SetClient(inbox);
 
-    const auto ask = [&](std::int64_t inNumber) {
+    Asker ask = [&](std::int64_t inNumber) {
         std::future<Tavi::VideoFrameRef> expected = inbox->Expect(inNumber);
         const FrameRate rate = inSequence->GetFrameRate();
         Tavi::VideoFrameRef cached;
@@ -79,6 +142,8 @@ void Export(const Host::SequenceRef& inSequence, const ExportSettings& inSetting
             inbox->OnRenderError(inNumber, 0, {}, result);
         return expected;
     };
+    if (inSettings.mPath == RenderPath::InitiateRender)
+        ask = MakeSourceAsker(inSequence, inSettings, inbox);
 
     std::deque<std::future<Tavi::VideoFrameRef>> inFlight;
     for (std::int64_t number = 0, asked = 0; number < inSettings.mFrameCount; ++number, inFlight.pop_front())

@@ -7,12 +7,20 @@
 namespace Demo
 {
 
+/// How the frames are asked for: of a Korv::RenderFrame, or with Korv::InitiateRender of a source of the sequence.
+enum class RenderPath
+{
+    RenderFrame,
+    InitiateRender
+};
+
 struct ExportSettings
 {
     std::int64_t mFrameCount = 0;
     Tavi::Vocabulary::Rect mSize;
     Tavi::Vocabulary::RenderQuality mQuality = Tavi::Vocabulary::kRenderQuality_High;
     std::int64_t mLoopLength = mFrameCount; ///< After so many frames the sequence starts over.
+    RenderPath mPath = RenderPath::RenderFrame;
 };
 
 using FrameUser = std::function<void(std::int64_t inNumber, const Tavi::VideoFrameRef& inFrame)>;
