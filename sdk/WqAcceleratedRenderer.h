@@ -28,13 +28,15 @@ typedef enum AcceleratedRendererSelector
 
     /**
      * Fill in the AcceleratedSegmentInfo (param 2). Answer kAcceleratedRendererResult_MoreSegments to be asked for the
-     * next, 0 after the last. A negative answer, or an end that is not after the start, ends the scan unused.
+     * next, 0 after the last. A negative answer, or an end that is not after the start, ends the scan unused. No more
+     * than kAcceleratedRendererMostSegments are asked for: the scan ends after that many, and keeps them.
      */
     kAcceleratedRendererSelector_QuerySegment = 4,
 
     /**
      * Fill in the AcceleratedSegmentPixelFormatInfo (param 2). Answer kAcceleratedRendererResult_MoreFormats to be
-     * asked for the next, 0 after the last. A segment without a format is not accelerated.
+     * asked for the next, 0 after the last. A segment without a format is not accelerated. No more than
+     * kWqMostFormats are asked for.
      */
     kAcceleratedRendererSelector_QuerySegmentPixelFormat = 5,
 
@@ -56,6 +58,11 @@ enum
     kAcceleratedRendererResult_MoreSegments = 2,
     kAcceleratedRendererResult_MoreFormats = 5,
     kAcceleratedRendererResult_Failed = -1
+};
+
+enum
+{
+    kAcceleratedRendererMostSegments = 65536
 };
 
 /** What a render ended with. From a renderer, any other value counts as cancelled. */

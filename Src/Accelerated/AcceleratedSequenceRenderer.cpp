@@ -150,8 +150,9 @@ bool AcceleratedSequenceRenderer::Initialize(const OLT::InterfaceRef<Accelerated
 void AcceleratedSequenceRenderer::ScanSegments(AcceleratedSequenceInfo& ioSequence)
 {
     WqTime start = 0;
-    for (std::int32_t answer = kAcceleratedRendererResult_MoreSegments;
-         answer == kAcceleratedRendererResult_MoreSegments;)
+    std::int32_t answer = kAcceleratedRendererResult_MoreSegments;
+    for (std::uint32_t count = 0;
+         count < kAcceleratedRendererMostSegments && answer == kAcceleratedRendererResult_MoreSegments; ++count)
     {
         AcceleratedSegmentInfo info{.mStart = start, .mEnd = start, .mStatus = kAcceleratedSegmentStatus_None};
         answer = mModule->CallAcceleratedRendererModule(kAcceleratedRendererSelector_QuerySegment, &ioSequence, &info);

@@ -133,6 +133,15 @@ TEST_F(Accelerated, ASequenceWithNothingClaimedGivesNoRenderer)
     }
 }
 
+TEST_F(Accelerated, ASegmentScanEndsAfterTheMostSegmentsAndKeepsThem)
+{
+    const auto renderer = Load({.mCreepingSegments = 2 * kAcceleratedRendererMostSegments});
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(mPlugin->mSegmentQueries, +kAcceleratedRendererMostSegments);
+    EXPECT_EQ(renderer->GetSegments().size(), 1u);
+    EXPECT_EQ(Start(renderer, 3), kResultOK);
+}
+
 TEST_F(Accelerated, SegmentsHoldTheirStartAndNotTheirEnd)
 {
     const auto renderer = Load(

@@ -65,9 +65,18 @@ std::int32_t ScriptedRendererPlugin::Answer(std::int32_t inSelector, Accelerated
     {
     case kAcceleratedRendererSelector_QuerySegment: {
         auto& info = *static_cast<AcceleratedSegmentInfo*>(ioParam);
+        ++mSegmentQueries;
+        const WqTime scriptEnd = FrameStart(mScript.mSegments.back().mEnd).GetTicks();
+        if (mScript.mCreepingSegments > 0 && info.mStart >= scriptEnd)
+        {
+            const bool isLast = info.mStart + 1 - scriptEnd >= mScript.mCreepingSegments;
+            info = {-1, info.mStart + 1, kAcceleratedSegmentStatus_None};
+            return isLast ? 0 : kAcceleratedRendererResult_MoreSegments;
+        }
         const RendererScript::Segment& segment = FindSegment(info.mStart);
         info = {-1, FrameStart(segment.mEnd).GetTicks(), segment.mStatus};
-        return &segment == &mScript.mSegments.back() ? 0 : kAcceleratedRendererResult_MoreSegments;
+        const bool isLast = &segment == &mScript.mSegments.back() && mScript.mCreepingSegments == 0;
+        return isLast ? 0 : kAcceleratedRendererResult_MoreSegments;
     }
     case kAcceleratedRendererSelector_QuerySegmentPixelFormat: {
         auto& info = *static_cast<AcceleratedSegmentPixelFormatInfo*>(ioParam);

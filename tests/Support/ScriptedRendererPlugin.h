@@ -26,6 +26,10 @@ struct RendererScript
     std::int32_t mBeginAnswer = 0;
     std::vector<Segment> mSegments{{10}};
 
+    /// After its segments it answers for ever that there are more, each one tick long and not accelerated: up to so
+    /// many, so that a scan without a bound fails instead of hanging.
+    std::uint32_t mCreepingSegments = 0;
+
     /// Without it every render is accepted, and waits for Complete.
     std::function<std::int32_t(const Korv::AcceleratedRenderParams&)> mOnRender{};
 };
@@ -51,6 +55,7 @@ public:
     static std::int32_t CompleteAtOnce(const Korv::AcceleratedRenderParams& inRender);
 
     const RendererScript mScript;
+    std::atomic<std::uint32_t> mSegmentQueries = 0;
 
 private:
     static std::int32_t Entry(std::int32_t inSelector, Korv::AcceleratedRendererRecord* ioRecord, void* ioParam1,
