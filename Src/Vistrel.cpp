@@ -56,10 +56,10 @@ void TearDown()
 {
     // Before anything waits for the renders: a render may be waiting for a client that will never push.
     CloseAllPushPullSignals();
+    CloseAcceleratedRendererCache();
     CutlistRenderer::Shutdown();
     UnregisterCutlistFactory();
     RemoveLegacyPluginCallbacks();
-    ReleaseAcceleratedRendererCache();
     ShutdownVideoSourcePrefetcher();
     sQueue->Shutdown();
     sQueue.Reset();

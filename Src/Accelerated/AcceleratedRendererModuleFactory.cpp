@@ -26,6 +26,8 @@ struct CurrentRenderer
     Guid mID;
 };
 
+/// Once the library has begun to shut down it keeps nothing, and nothing more is made: a renderer that it kept would
+/// hold its sequence open.
 class RendererCache
 {
 public:
@@ -35,18 +37,38 @@ public:
         return inKey == mKey ? mRenderer : nullptr;
     }
 
-    /// The previous renderer leaves in the argument, so that its plug-in is not called under the lock.
-    void Replace(const Guid& inKey, AcceleratedRendererRef inRenderer)
+    /// The previous renderer leaves in the argument, so that its plug-in is not called under the lock. False, and
+    /// nothing kept, once the cache is closed.
+    bool Replace(const Guid& inKey, AcceleratedRendererRef inRenderer)
     {
         const OLT::CriticalSectionLock lock(mLock, "RendererCache::Replace");
+        if (mClosed && inRenderer)
+            return false;
         mKey = inKey;
         std::swap(mRenderer, inRenderer);
+        return true;
+    }
+
+    void Close()
+    {
+        AcceleratedRendererRef released;
+        const OLT::CriticalSectionLock lock(mLock, "RendererCache::Close");
+        mClosed = true;
+        mKey = {};
+        std::swap(mRenderer, released);
+    }
+
+    bool IsClosed()
+    {
+        const OLT::CriticalSectionLock lock(mLock, "RendererCache::IsClosed");
+        return mClosed;
     }
 
 private:
     OLT::CriticalSection mLock;
     Guid mKey;
     AcceleratedRendererRef mRenderer;
+    bool mClosed = false;
 };
 
 void ReleaseModules()
@@ -159,18 +181,24 @@ AcceleratedRendererRef CreateAcceleratedRenderer(Guid inRendererID, const Tavi::
         return cached;
 
     const AcceleratedRendererModuleRef module = FindModule(inRendererID);
-    if (!module)
+    if (!module || cache.IsClosed())
         return nullptr;
-    const AcceleratedRendererRef renderer = inMode1 ? module->CreateSequenceRendererMode1(inProvider, inRenderName)
-                                                    : module->CreateSequenceRenderer(inProvider, inRenderName);
-    if (renderer)
-        cache.Replace(key, renderer);
+    AcceleratedRendererRef renderer = inMode1 ? module->CreateSequenceRendererMode1(inProvider, inRenderName)
+                                              : module->CreateSequenceRenderer(inProvider, inRenderName);
+    // Closed meanwhile: the renderer ends its sequence as it goes.
+    if (renderer && !cache.Replace(key, renderer))
+        renderer.Reset();
     return renderer;
 }
 
 void ReleaseAcceleratedRendererCache()
 {
     qelcore::ProcessWide<RendererCache>().Replace({}, nullptr);
+}
+
+void CloseAcceleratedRendererCache()
+{
+    qelcore::ProcessWide<RendererCache>().Close();
 }
 
 } // namespace Korv

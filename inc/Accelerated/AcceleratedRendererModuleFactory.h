@@ -14,4 +14,7 @@ PluginModuleFactoryRef CreateAcceleratedRendererModuleFactory();
 /// Lets go of the renderer that CreateAcceleratedRenderer has kept.
 void ReleaseAcceleratedRendererCache();
 
+/// Lets go of it for good, at shutdown: from then on CreateAcceleratedRenderer makes and keeps nothing.
+void CloseAcceleratedRendererCache();
+
 } // namespace Korv

@@ -1,5 +1,6 @@
 #include "SuiteFixture.h"
 
+#include "Korv/Vistrel.h"
 #include "KorvFoundation/Executors.h"
 #include "Support/ScriptedRendererPlugin.h"
 #include "Support/UnusableFrame.h"
@@ -288,6 +289,20 @@ TEST_F(SequenceSuite, FramesGoThroughTheCurrentAcceleratedRendererInTheRenderers
     GetRenderer()->SetRenderMode(true);
     EXPECT_TRUE(Shows(Render(4), kBlue));
     EXPECT_EQ(+plugin->GetLastSequence().mMode, 1u);
+}
+
+TEST_F(SequenceSuite, NoAcceleratedRendererIsMadeOrKeptOnceTheLibraryShutsDown)
+{
+    const auto plugin = LoadScriptedRenderer();
+    WqAcceleratedRendererID handle = 0;
+    ASSERT_EQ(
+        mInvocation.AcquireAcceleratedRendererID(plugin->mScript.mID.AsUTF8().c_str(), GetTimelineID(), 0, &handle),
+        kSuiteResult_Success);
+    EXPECT_EQ(plugin->TakeCalls(), "begin");
+    Vistrel::Shutdown();
+    EXPECT_EQ(plugin->TakeCalls(), "end") << "neither the suite nor the cache holds the renderer";
+    EXPECT_FALSE(CreateAcceleratedRenderer(plugin->mScript.mID, Tavi::CutlistProviderRef(mSequence), false, {}));
+    EXPECT_EQ(plugin->TakeCalls(), "");
 }
 
 TEST_F(SequenceSuite, APluginDrivesAnAcceleratedRendererItself)
