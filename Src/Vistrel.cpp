@@ -63,6 +63,7 @@ void TearDown()
     ShutdownVideoSourcePrefetcher();
     sQueue->Shutdown();
     sQueue.Reset();
+    AnswerPluginFramesThatShutdownDropped();
     ShutdownVideoSegmentSuite();
     ShutdownAcceleratedRenderInvocationSuite();
     Dravik::Shutdown();

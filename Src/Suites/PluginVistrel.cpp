@@ -6,9 +6,11 @@
 #include "OLT/ClassFactory.h"
 #include "Vorn/Application.h"
 #include "qelcore/Debug.h"
+#include "qelcore/ProcessWide.h"
 #include "qelcore/StringStream.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace Korv
@@ -37,6 +39,13 @@ PluginVistrelFrameRecord MakeRecord(std::uint64_t inClientData, std::int32_t inS
     return {inClientData, inStatus, inStillFrameCount, 0, nullptr};
 }
 
+/// Every renderer that has been initialised, held weakly.
+struct LiveRenderers
+{
+    std::mutex mMutex;
+    std::vector<OLT::WeakReference> mRenderers;
+};
+
 } // namespace
 
 void PluginVistrel::Initialize(Quor::VideoFormatRef inSource, FrameRate inFrameRate,
@@ -47,6 +56,13 @@ void PluginVistrel::Initialize(Quor::VideoFormatRef inSource, FrameRate inFrameR
     mCompletionFunction = inCompletion;
     mRenderName = inRenderName;
     mAcceleratedRenderer.Reset();
+
+    {
+        auto& live = qelcore::ProcessWide<LiveRenderers>();
+        const std::lock_guard lock(live.mMutex);
+        std::erase_if(live.mRenderers, [](const OLT::WeakReference& inRenderer) { return !inRenderer.Lock(); });
+        live.mRenderers.push_back(GetWeakReference());
+    }
 
     mRenderFrame = OLT::CreateClassInstanceRef<IRenderFrame>(kRenderFrameClassID);
     mRenderFrame->SetCacheFlags(kPluginCacheFlags);
@@ -108,6 +124,8 @@ Result PluginVistrel::QueueVideoFrame(TickTime inTime, std::uint64_t inClientDat
     PrepareRender(inSettings, compositing);
     {
         const OLT::CriticalSectionLock lock(mLock, "PluginVistrel::QueueVideoFrame");
+        if (mIsShut)
+            return OLT::kResultUnknownError;
         mPendingFrames.push_back({inTime, inClientData, compositing});
     }
 
@@ -171,10 +189,11 @@ Result PluginVistrel::IsPrefetchComplete(TickTime inTime, bool& outIsComplete)
 void PluginVistrel::OnRenderComplete(std::uint64_t inClientData, std::uint32_t, TickTime inTime, VideoFrameRef inFrame,
                                      std::int32_t)
 {
-    const Compositing compositing = TakePendingFrame(inTime, inClientData);
+    const std::optional<Compositing> pending = TakePendingFrame(inTime, inClientData);
     const FrameCallback callback = GetFrameCallback();
-    if (!callback.mProc)
+    if (!callback.mProc || WasAnsweredAtShutdown(pending))
         return;
+    const Compositing compositing = pending.value_or(Compositing::None);
 
     // Whatever fails on the way to the plug-in's callback, the plug-in hears of it.
     PluginVistrelFrameRecord record;
@@ -197,7 +216,8 @@ void PluginVistrel::OnRenderComplete(std::uint64_t inClientData, std::uint32_t, 
 
 void PluginVistrel::OnRenderCancelled(std::uint64_t inClientData, std::uint32_t, TickTime inTime)
 {
-    TakePendingFrame(inTime, inClientData);
+    if (WasAnsweredAtShutdown(TakePendingFrame(inTime, inClientData)))
+        return;
     std::uint32_t stillFrames = 1;
     try
     {
@@ -213,7 +233,8 @@ void PluginVistrel::OnRenderCancelled(std::uint64_t inClientData, std::uint32_t,
 void PluginVistrel::OnRenderError(std::uint64_t inClientData, std::uint32_t, TickTime inTime, Result inResult)
 {
     TraceRenderError("Korv.PluginVistrel.OnRenderError ", inTime);
-    TakePendingFrame(inTime, inClientData);
+    if (WasAnsweredAtShutdown(TakePendingFrame(inTime, inClientData)))
+        return;
     const bool isEditorsOwn =
         inResult == kEditorRenderError && Vorn::GetApplicationType() == Vorn::kApplicationType_Editor;
     GetFrameCallback().Call(
@@ -296,17 +317,50 @@ std::uint32_t PluginVistrel::CountStillFrames(TickTime inTime) const
     return std::max((range.mEnd - inTime).ToFrame32(mFrameRate), 1);
 }
 
-PluginVistrel::Compositing PluginVistrel::TakePendingFrame(TickTime inTime, std::uint64_t inClientData)
+std::optional<PluginVistrel::Compositing> PluginVistrel::TakePendingFrame(TickTime inTime, std::uint64_t inClientData)
 {
     const OLT::CriticalSectionLock lock(mLock, "PluginVistrel::TakePendingFrame");
     const auto oldest = std::ranges::find_if(mPendingFrames, [&](const PendingFrame& inFrame) {
         return inFrame.mTime == inTime && inFrame.mClientData == inClientData;
     });
     if (oldest == mPendingFrames.end())
-        return Compositing::None;
+        return std::nullopt;
     const Compositing compositing = oldest->mCompositing;
     mPendingFrames.erase(oldest);
     return compositing;
+}
+
+bool PluginVistrel::WasAnsweredAtShutdown(const std::optional<Compositing>& inPending)
+{
+    const OLT::CriticalSectionLock lock(mLock, "PluginVistrel::WasAnsweredAtShutdown");
+    return !inPending && mIsShut;
+}
+
+void PluginVistrel::AnswerDroppedFrames()
+{
+    std::vector<PendingFrame> dropped;
+    FrameCallback callback;
+    {
+        const OLT::CriticalSectionLock lock(mLock, "PluginVistrel::AnswerDroppedFrames");
+        mIsShut = true;
+        dropped.swap(mPendingFrames);
+        callback = mFrameCallback;
+    }
+    for (const PendingFrame& frame : dropped)
+        callback.Call(frame.mTime, MakeRecord(frame.mClientData, kWqFrameStatus_Cancelled, 1));
+}
+
+void AnswerPluginFramesThatShutdownDropped()
+{
+    std::vector<OLT::WeakReference> renderers;
+    {
+        auto& live = qelcore::ProcessWide<LiveRenderers>();
+        const std::lock_guard lock(live.mMutex);
+        renderers = live.mRenderers;
+    }
+    for (const OLT::WeakReference& renderer : renderers)
+        if (const auto alive = renderer.Lock<IPluginVistrel>())
+            static_cast<PluginVistrel*>(alive.Get())->AnswerDroppedFrames();
 }
 
 PluginVistrel::FrameCallback PluginVistrel::GetFrameCallback()

@@ -24,13 +24,46 @@ void DeliverSuiteFrame(const VideoFrameRef& inFrame, bool inCancelled, Result in
     inCompletion(frame, inContext, frame ? kSuiteResult_Success : kSuiteResult_OutOfMemory);
 }
 
+/// The plug-in is owed one answer for a request that was queued: the request's own, or, when the queue drops the
+/// request at shutdown and so lets go of every copy of its completion, one without a frame.
+class OwedAnswer
+{
+public:
+    OwedAnswer(CompletionFunc inCompletion, void* inContext) : mCompletion(inCompletion), mContext(inContext) {}
+    OwedAnswer(const OwedAnswer&) = delete;
+    OwedAnswer& operator=(const OwedAnswer&) = delete;
+
+    ~OwedAnswer()
+    {
+        if (mIsOwed && !mIsAnswered.exchange(true))
+            mCompletion(nullptr, mContext, kSuiteResult_NoFrameRendered);
+    }
+
+    /// Once the request is queued: before that a failure is the suite call's own.
+    void Owe() { mIsOwed = true; }
+
+    void Answer(const VideoFrameRef& inFrame, bool inCancelled, Result inResult)
+    {
+        if (!mIsAnswered.exchange(true))
+            DeliverSuiteFrame(inFrame, inCancelled, inResult, mCompletion, mContext);
+    }
+
+private:
+    const CompletionFunc mCompletion;
+    void* const mContext;
+    std::atomic<bool> mIsOwed = false;
+    std::atomic<bool> mIsAnswered = false;
+};
+
 WqResult Queue(RenderFrameRequest inRequest, CompletionFunc inCompletion, void* inContext, std::uint32_t& outRequestID)
 {
-    inRequest.SetCompletionFunction([=](const VideoFrameRef& inFrame, bool inCancelled, Result inResult) {
-        DeliverSuiteFrame(inFrame, inCancelled, inResult, inCompletion, inContext);
+    const auto owed = std::make_shared<OwedAnswer>(inCompletion, inContext);
+    inRequest.SetCompletionFunction([owed](const VideoFrameRef& inFrame, bool inCancelled, Result inResult) {
+        owed->Answer(inFrame, inCancelled, inResult);
     });
     outRequestID = inRequest.GetSettings().mRequestID;
     GetSharedRenderFrameQueue()->AddRenderRequest(inRequest);
+    owed->Owe();
     return kSuiteResult_Success;
 }
 

@@ -4,6 +4,7 @@
 #include "Korv/RenderFrame.h"
 
 #include <atomic>
+#include <optional>
 
 namespace Korv
 {
@@ -69,16 +70,24 @@ private:
     void FinishFrame(VideoFrameRef& ioFrame, Compositing inCompositing);
     std::uint32_t CountStillFrames(TickTime inTime) const;
 
-    Compositing TakePendingFrame(TickTime inTime, std::uint64_t inClientData);
+    /// Null when the frame is not pending.
+    std::optional<Compositing> TakePendingFrame(TickTime inTime, std::uint64_t inClientData);
     FrameCallback GetFrameCallback();
+
+    /// True for an answer that the shutdown has given already.
+    bool WasAnsweredAtShutdown(const std::optional<Compositing>& inPending);
+
+    friend void AnswerPluginFramesThatShutdownDropped();
+    void AnswerDroppedFrames();
 
     AcceleratedRendererRef mAcceleratedRenderer;
     RenderFrameRef mRenderFrame;
     CompletionFunction mCompletionFunction;
 
-    OLT::CriticalSection mLock; ///< Guards the next two.
+    OLT::CriticalSection mLock; ///< Guards the next three.
     std::vector<PendingFrame> mPendingFrames;
     FrameCallback mFrameCallback;
+    bool mIsShut = false;
 
     Quor::VideoFormatRef mSource;
     FrameRate mFrameRate;
@@ -92,5 +101,10 @@ private:
     std::atomic<bool> mSourceHasAlpha = false;
     PixelFormatList mRequestedFormats;
 };
+
+/// The queue drops what waits when it shuts down, and a plug-in is owed one answer for each frame that it queued: this
+/// gives it, as cancelled, for every renderer that lives. From then on the renderers queue nothing. Called by the
+/// library's shutdown, after the queue's.
+void AnswerPluginFramesThatShutdownDropped();
 
 } // namespace Korv

@@ -142,6 +142,21 @@ StressSubject MakeLiveFeed()
             .mIsRight = [camera](int, const VideoFrameRef& inPicture) { return ShowsItsNumber(kPicture, inPicture); }};
 }
 
+} // namespace
+
+StressSubject MakeSilentFeed()
+{
+    const Quor::MediaInfoRef media = CreatePushPullMedia(
+        true, kSmallFormat.mWidth, kSmallFormat.mHeight, kBGRA[0], kFieldType_Progressive, kPixelAspectRatio_Square,
+        kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"silent camera");
+    return {.mName = "silent feed",
+            .mSequence = Stack({WholeClipOf(Host::CreateClientMedia(media))}),
+            .mIsRight = [](int, const VideoFrameRef&) { return false; }};
+}
+
+namespace
+{
+
 /// The example renderer claims the first half, and the exporter renders all of it by every route.
 StressSubject MakePluginSequence(const Host::MediaRef& inMedia)
 {

@@ -49,4 +49,7 @@ RenderableSourceRef MakeSourceOf(const ScriptedSourceRef& inReader);
 /// Needs the library started.
 std::vector<StressSubject> MakeStressSubjects(const ScriptedSourceRef& inReader, std::uint32_t inSeed);
 
+/// Reads wait for a camera that sends nothing, until the library shuts down.
+StressSubject MakeSilentFeed();
+
 } // namespace Testing

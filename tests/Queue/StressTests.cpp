@@ -1,9 +1,12 @@
 // Every accepted request is answered exactly once, and nobody waits for ever. For a long run:
 //   VISTREL_STRESS_SECONDS=300 VISTREL_STRESS_SEED=7 build/tsan/bin/QueueTests --gtest_filter=Stress.WithAllThreads
+// A shutdown drops what is queued, so that pass answers each request at most once, and shuts down once a process:
+//   for seed in $(seq 100); do VISTREL_STRESS_SEED=$seed build/tsan/bin/QueueTests --gtest_filter=Stress.Shut*; done
 
 #include "QueueFixture.h"
 #include "StressSubjects.h"
 
+#include "ClientMedia/PushPullSignal.h"
 #include "Korv/Vistrel.h"
 #include "Nilo/VideoFrame.h"
 #include "Queue/MemoryBudget.h"
@@ -49,10 +52,32 @@ public:
         return entry ? std::optional(entry.mapped()) : std::nullopt;
     }
 
+    /// Or until the ledger is abandoned.
     void WaitForAtMost(std::size_t inCount)
     {
         std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] { return mOpen.size() <= inCount; });
+        mChanged.wait(lock, [&] { return mOpen.size() <= inCount || mIsAbandoned; });
+    }
+
+    /// The requests that a shutdown drops are never answered, so nobody may wait for them.
+    void Abandon()
+    {
+        const std::lock_guard lock(mMutex);
+        mIsAbandoned = true;
+        mChanged.notify_all();
+    }
+
+    bool IsAbandoned()
+    {
+        const std::lock_guard lock(mMutex);
+        return mIsAbandoned;
+    }
+
+    /// The number of requests made, and of those still open.
+    std::pair<std::uint64_t, std::size_t> Count()
+    {
+        const std::lock_guard lock(mMutex);
+        return {mLastTicket, mOpen.size()};
     }
 
 private:
@@ -60,6 +85,7 @@ private:
     std::condition_variable mChanged;
     std::map<std::uint64_t, Entry> mOpen;
     std::uint64_t mLastTicket = 0;
+    bool mIsAbandoned = false;
 };
 
 /// The client of every request, and the many hands that make them.
@@ -75,7 +101,7 @@ public:
     {
         constexpr std::size_t kMostOpenRequests = 48;
         Random random(inSeed);
-        while (Clock::now() < inUntil)
+        while (Clock::now() < inUntil && !mLedger.IsAbandoned())
         {
             mLedger.WaitForAtMost(kMostOpenRequests);
             DoSomething(random);
@@ -85,9 +111,25 @@ public:
     void WaitForAllAnswers()
     {
         mLedger.WaitForAtMost(0);
+        WaitUntilIdle();
+    }
+
+    /// Ends the work, whatever is still open.
+    void StopWorking() { mLedger.Abandon(); }
+
+    void WaitUntilIdle()
+    {
         for (const StressSubject& subject : mSubjects)
             if (subject.mWaitUntilIdle)
                 subject.mWaitUntilIdle();
+    }
+
+    std::string Tally()
+    {
+        const auto [requests, open] = mLedger.Count();
+        return std::to_string(requests) + " requests, " + std::to_string(mFrames + mCancels + mFailures) +
+               " answers: " + std::to_string(mFrames) + " frames, " + std::to_string(mCancels) + " cancelled, " +
+               std::to_string(mFailures) + " failed, " + std::to_string(open) + " dropped";
     }
 
     std::atomic<int> mFrames = 0;
@@ -246,7 +288,18 @@ private:
     std::array<View, 6> mViews;
 };
 
-void Stress()
+/// Whether the library shuts down while the crowd is at work, with readers that wait for a camera that sends nothing.
+enum class Ending
+{
+    AllAnswered,
+    ShutdownInFlight
+};
+
+/// The back end reads one medium on one thread at a time, so one read waits for the silent camera while others wait
+/// for that one.
+constexpr std::size_t kWaitingReadsAtShutdown = 1;
+
+void Stress(Ending inEnding)
 {
     const std::uint32_t seed = ReadSetting("VISTREL_STRESS_SEED", 1);
     const auto until = Clock::now() + std::chrono::seconds(ReadSetting("VISTREL_STRESS_SECONDS", 2));
@@ -261,18 +314,35 @@ void Stress()
     Vistrel::Initialize();
     const RenderFrameQueueRef queue = RenderFrameQueue::Create();
     const ScriptedSourceRef reader = MakeUnreliableReader(seed);
-    auto crowd = OLT::Create<Crowd>(MakeStressSubjects(reader, seed), MakeSourceOf(reader), seed);
+    std::vector<StressSubject> subjects = MakeStressSubjects(reader, seed);
+    if (inEnding == Ending::ShutdownInFlight)
+        subjects.push_back(MakeSilentFeed());
+    auto crowd = OLT::Create<Crowd>(std::move(subjects), MakeSourceOf(reader), seed);
     {
         std::vector<std::jthread> threads;
         for (std::uint32_t thread = 0; thread < 4; ++thread)
             threads.emplace_back([&, thread] { crowd->Work(Scramble(~seed, thread), until); });
+        if (inEnding == Ending::ShutdownInFlight)
+        {
+            // The crowd goes on while the library shuts down, and every synchronous caller must come back.
+            WaitForPushPullWaiters(kWaitingReadsAtShutdown);
+            Vistrel::Shutdown();
+            crowd->StopWorking();
+        }
     }
-    crowd->WaitForAllAnswers();
-    Vistrel::Shutdown();
+    if (inEnding == Ending::ShutdownInFlight)
+        crowd->WaitUntilIdle();
+    else
+    {
+        crowd->WaitForAllAnswers();
+        Vistrel::Shutdown();
+    }
 
-    std::cout << "seed " << seed << ": " << crowd->mFrames << " frames, " << crowd->mCancels << " cancelled, "
-              << crowd->mFailures << " failed\n";
-    EXPECT_GT(crowd->mFrames, 0);
+    std::cout << "seed " << seed << ": " << crowd->Tally() << "\n";
+    if (inEnding == Ending::AllAnswered)
+    {
+        EXPECT_GT(crowd->mFrames, 0);
+    }
     EXPECT_EQ(GetFreeMemoryUnits(), kRenderMemoryBudgetUnits);
     EXPECT_EQ(crowd->mRequestToken.use_count(), 1);
     EXPECT_EQ(reader->GetOpenTokenCount(), 0);
@@ -284,12 +354,17 @@ void Stress()
 TEST(Stress, WithOneRenderThread)
 {
     sNormalPriorityRenderQueue = sLowPriorityRenderQueue = qelcore::threads::CreateThreadPoolExecutor(1);
-    Stress();
+    Stress(Ending::AllAnswered);
 }
 
 TEST(Stress, WithAllThreads)
 {
-    Stress();
+    Stress(Ending::AllAnswered);
+}
+
+TEST(Stress, ShuttingDownInFlight)
+{
+    Stress(Ending::ShutdownInFlight);
 }
 
 } // namespace
