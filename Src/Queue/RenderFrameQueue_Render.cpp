@@ -108,7 +108,7 @@ void RenderFrameQueueImpl::RenderWorker(RenderLane& ioLane)
     if (const QueuedRequestPtr request = GetNextRequestAndAccountForMemory(ioLane))
     {
         RenderAndAnswerDuplicates(request->mRequest);
-        mFreeMemory += GetRequestCost(request->mRequest);
+        mFreeMemory += request->mReservedCost;
     }
 
     // This ends in scheduling the workers that the units given back have made room for.
@@ -124,7 +124,8 @@ QueuedRequestPtr RenderFrameQueueImpl::GetNextRequestAndAccountForMemory(RenderL
         QueuedRequestPtr& first = ioLane.mRequests.front();
         if (!ParkIfRedundant(first))
         {
-            mFreeMemory -= GetRequestCost(first->mRequest);
+            first->mReservedCost = GetRequestCost(first->mRequest);
+            mFreeMemory -= first->mReservedCost;
             taken = std::move(first);
         }
         ioLane.mRequests.pop_front();

@@ -23,6 +23,7 @@ struct QueuedRequest
     bool mReadyToRender = false;
     std::optional<RenderOutcome> mOutcome; ///< Set for a request that ends without a render.
     bool mCancelled = false;               ///< Guarded by the queue's main lock while a stage has the request in hand.
+    int mReservedCost = 0;                 ///< What a worker took of the budget for it, and gives back.
 };
 
 using QueuedRequestPtr = std::unique_ptr<QueuedRequest>;
