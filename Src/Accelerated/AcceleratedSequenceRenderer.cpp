@@ -2,6 +2,7 @@
 #include "Nilo/SDKPixelFormats.h"
 #include "Nilo/Zpix.h"
 #include "OLT/CriticalSection.h"
+#include "System/CrashGuard.h"
 #include "Ulvane/SDKConversions.h"
 #include "Ulvane/TimelineSuiteObject.h"
 #include "qelcore/Debug.h"
@@ -254,6 +255,8 @@ std::optional<AcceleratedPendingRender> AcceleratedSequenceRenderer::TakePending
 void AcceleratedSequenceRenderer::RenderCompletionProc(void* inContext, std::uint32_t inRequestID, ZpixHandle inFrame,
                                                        std::int32_t inStatus)
 {
+    // Also when the plug-in completes inside its render call: what runs from here is the library's and the host's.
+    const System::CrashGuardGap gap;
     try
     {
         if (const SequenceRendererRef renderer = qelcore::ProcessWide<RenderTickets>().Redeem(inContext))

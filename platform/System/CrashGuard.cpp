@@ -114,4 +114,16 @@ int RunInCrashGuard(const std::function<void()>& inCall)
     return 0;
 }
 
+CrashGuardGap::CrashGuardGap() : mGuard(std::exchange(sInnermostGuard, nullptr)) {}
+
+CrashGuardGap::~CrashGuardGap()
+{
+    sInnermostGuard = static_cast<sigjmp_buf*>(mGuard);
+}
+
+bool IsInCrashGuard()
+{
+    return sInnermostGuard != nullptr;
+}
+
 } // namespace System

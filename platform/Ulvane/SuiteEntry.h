@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OLT/Exception.h"
+#include "System/CrashGuard.h"
 #include "WqTypes.h"
 
 /// The border to plug-ins. Every function that a plug-in can call is wrapped in kSuiteEntry, and inside it any helper
@@ -49,6 +50,8 @@ struct SuiteEntry<kFunction>
 {
     static WqResult Call(Arguments... inArguments)
     {
+        // A plug-in that is called in a crash guard calls back into code that is not its own.
+        const System::CrashGuardGap gap;
         try
         {
             return kFunction(inArguments...);

@@ -2,6 +2,7 @@
 #include "Support/Plugins.h"
 #include "Support/QueueDoubles.h"
 #include "Support/ScriptedRendererPlugin.h"
+#include "System/CrashGuard.h"
 #include "Ulvane/CallbackInstanceIDs.h"
 
 #include <thread>
@@ -205,6 +206,19 @@ TEST_F(Accelerated, AnIDThatIsPendingIsRefusedSoThatEachClientHearsOfItsOwnFrame
     mPlugin->Complete(kAcceleratedRenderStatus_Ready);
     EXPECT_THAT(other->Take(), ElementsAre("5 frame 6"));
     EXPECT_EQ(mPlugin->TakeCalls(), "begin, render 5, render 5");
+}
+
+TEST_F(Accelerated, TheCrashGuardCoversThePluginAloneAndNotTheAnswerThatItGivesInsideItsCall)
+{
+    const auto renderer = Load({.mOnRender = [](const AcceleratedRenderParams& inRender) {
+        EXPECT_TRUE(System::IsInCrashGuard());
+        return ScriptedRendererPlugin::CompleteAtOnce(inRender);
+    }});
+    std::optional<bool> isGuarded;
+    mAnswers->mOnAnswer = [&](std::uint32_t, const VideoFrameRef&) { isGuarded = System::IsInCrashGuard(); };
+    ASSERT_EQ(Start(renderer, 4), kResultOK);
+    EXPECT_THAT(mAnswers->Take(1), ElementsAre("4 frame 4"));
+    EXPECT_EQ(isGuarded, false);
 }
 
 TEST_F(Accelerated, ACancelledRenderKeepsTheSequenceOpenUntilThePluginLetsGo)

@@ -71,9 +71,16 @@ TEST(CrashGuardDeathTest, AFaultOutsideAGuardGoesToTheEarlierHandler)
     };
     const auto exitAsHandled = [](int) { _exit(kHandled); };
     const auto crashBesideGuard = [] { RunInCrashGuard([] { std::thread(WriteToForbiddenPage).join(); }); };
+    const auto crashInGap = [] {
+        RunInCrashGuard([] {
+            const System::CrashGuardGap gap;
+            WriteToForbiddenPage();
+        });
+    };
 
     EXPECT_EXIT(crashAfterGuard(exitAsHandled, WriteToForbiddenPage), testing::ExitedWithCode(kHandled), "");
     EXPECT_EXIT(crashAfterGuard(exitAsHandled, crashBesideGuard), testing::ExitedWithCode(kHandled), "");
+    EXPECT_EXIT(crashAfterGuard(exitAsHandled, crashInGap), testing::ExitedWithCode(kHandled), "");
     EXPECT_EXIT(crashAfterGuard(SIG_DFL, WriteToForbiddenPage), testing::KilledBySignal(SIGSEGV), "");
 }
 
