@@ -1,7 +1,6 @@
 #include "ClientMedia/ClientMediaFixture.h"
 #include "ClientMedia/PushPullSignal.h"
 #include "Korv/RenderFrame.h"
-#include "Korv/Vistrel.h"
 #include "Support/Editing.h"
 #include "Support/QueueDoubles.h"
 #include "host/ClientMedia.h"
@@ -62,8 +61,6 @@ TEST_F(OnATrack, EveryPushedFrameShowsOnceAndInOrder)
 
 TEST_F(OnATrack, ShuttingDownEndsARenderThatWaitsForAFrameThatIsNeverPushed)
 {
-    if (!Render(Stack({ClipOf(ColorMedia(kBlue))}), 0))
-        GTEST_SKIP() << "It needs a process of its own: rendering was shut down before.";
     const Quor::MediaInfoRef info =
         CreatePushPullMedia(true, 16, 12, kPixelFormat_BGRA_4444_8u, kFieldType_Progressive, kPixelAspectRatio_Square,
                             kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"camera");
@@ -76,7 +73,7 @@ TEST_F(OnATrack, ShuttingDownEndsARenderThatWaitsForAFrameThatIsNeverPushed)
                                              false, kRenderPriorityNormal, 0, frame, &id),
               kRenderResultPending);
     WaitForPushPullWaiters(1);
-    Vistrel::Shutdown();
+    ShutDownForGood();
     // Waiting for its prefetch, the request is dropped; being rendered, it fails.
     EXPECT_THAT(answers->Take(),
                 testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(std::to_string(id) + " error A00D0000")));

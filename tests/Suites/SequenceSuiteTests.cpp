@@ -1,6 +1,5 @@
 #include "SuiteFixture.h"
 
-#include "Korv/Vistrel.h"
 #include "KorvFoundation/Executors.h"
 #include "Support/ScriptedRendererPlugin.h"
 #include "Support/UnusableFrame.h"
@@ -299,7 +298,7 @@ TEST_F(SequenceSuite, NoAcceleratedRendererIsMadeOrKeptOnceTheLibraryShutsDown)
         mInvocation.AcquireAcceleratedRendererID(plugin->mScript.mID.AsUTF8().c_str(), GetTimelineID(), 0, &handle),
         kSuiteResult_Success);
     EXPECT_EQ(plugin->TakeCalls(), "begin");
-    Vistrel::Shutdown();
+    ShutDownForGood();
     EXPECT_EQ(plugin->TakeCalls(), "end") << "neither the suite nor the cache holds the renderer";
     EXPECT_FALSE(CreateAcceleratedRenderer(plugin->mScript.mID, Tavi::CutlistProviderRef(mSequence), false, {}));
     EXPECT_EQ(plugin->TakeCalls(), "");
