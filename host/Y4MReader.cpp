@@ -162,18 +162,15 @@ public:
         if (position + size > mFile.GetSize())
             return FailCutShort(inFrame, mFile.GetSize() - position);
 
-        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size),
-                                                           Zeph_FreeTransientMemoryBlock);
-        auto* const samples = static_cast<std::uint8_t*>(block.get());
-        if (!samples)
-            return kResultOutOfMemory;
-        if (const std::size_t read = mFile.ReadAt(position, {samples, size}); read != size)
-            return FailCutShort(inFrame, read);
+        const System::FileView samples = mFile.MapAt(position, size);
+        if (samples.Get().size() != size)
+            return FailCutShort(inFrame, samples.Get().size());
 
         const VideoFormat& format = mLayout.mFormat;
         const Result result =
             Nilo::CreateVideoFrame(outFrame, inFormat, format.mWidth, format.mHeight, format.mPixelAspectRatio);
-        return Failed(result) ? result : Zeph_ConvertPlanar(AsPlanes(samples), Nilo::WritePixels(outFrame));
+        return Failed(result) ? result
+                              : Zeph_ConvertPlanar(AsPlanes(samples.Get().data()), Nilo::WritePixels(outFrame));
     }
 
 private:
