@@ -140,9 +140,20 @@ HWY_INLINE Between Locate(Floats inPlace, std::int32_t inSize)
     return {BitCast(kInts, ToLevels(first)), place - first};
 }
 
+/// 0, 1, 2 and so on. Iota fills its lanes one at a time, which would cost more than all the rest of a sample.
+HWY_INLINE Floats LaneNumbers()
+{
+    static constexpr auto kNumbers = [] {
+        std::array<float, kLanes> numbers{};
+        std::iota(numbers.begin(), numbers.end(), 0.0f);
+        return numbers;
+    }();
+    return LoadU(kFloats, kNumbers.data());
+}
+
 HWY_INLINE Floats Along(const Ramp& inRamp, std::ptrdiff_t inX)
 {
-    return MulAdd(Iota(kFloats, 0) + All(inX), All(inRamp.mStep), All(inRamp.mStart));
+    return MulAdd(LaneNumbers() + All(inX), All(inRamp.mStep), All(inRamp.mStart));
 }
 
 /// The four source pixels around each of a stretch of places.
@@ -187,12 +198,41 @@ HWY_INLINE Floats Coverage(const WarpRun& inRun, std::ptrdiff_t inX)
     return Max(inside(0) + inside(1) - All(1), All(0)) * Max(inside(2) + inside(3) - All(1), All(0));
 }
 
-HWY_INLINE void AddPairs(const std::uint64_t* inPairs, Floats inWeight, Floats inRightShare, PixelSum& ioSum)
+HWY_INLINE Neighbours LoadPairs(const std::uint64_t* inPairs)
 {
-    const auto [left, right] =
-        Separate(BitCast(kPixels, Load(kPairs, inPairs)), BitCast(kPixels, Load(kPairs, inPairs + kLanes / 2)));
-    ioSum.Add(left, NegMulAdd(inWeight, inRightShare, inWeight));
-    ioSum.Add(right, inWeight * inRightShare);
+    return Separate(BitCast(kPixels, Load(kPairs, inPairs)), BitCast(kPixels, Load(kPairs, inPairs + kLanes / 2)));
+}
+
+HWY_INLINE void AddPairs(const Neighbours& inPairs, Floats inWeight, Floats inRightShare, PixelSum& ioSum)
+{
+    ioSum.Add(inPairs.mLeft, NegMulAdd(inWeight, inRightShare, inWeight));
+    ioSum.Add(inPairs.mRight, inWeight * inRightShare);
+}
+
+/// Levels with this many bits below them, so that only the last step rounds.
+constexpr int kFractionBits = 7;
+
+HWY_INLINE Shorts Lerp(Shorts inFrom, Shorts inTo, Shorts inShareOfTo)
+{
+    return inFrom + MulFixedPoint15(inTo - inFrom, inShareOfTo);
+}
+
+/// Where no alpha weighs the colours, two steps between neighbours in 16 bits do what the weighted sum does.
+HWY_INLINE Pixels SampleOpaque(const Neighbours& inUpper, const Neighbours& inLower, Floats inRightShare,
+                               Floats inLowerShare, Floats inCoverage)
+{
+    const Shorts right = ToShares(inRightShare);
+    const Shorts lower = ToShares(inLowerShare);
+    const auto mix = [&](Shorts (*inBytes)(Pixels)) {
+        const auto along = [&](const Neighbours& inPairs) {
+            return Lerp(ShiftLeft<kFractionBits>(inBytes(inPairs.mLeft)),
+                        ShiftLeft<kFractionBits>(inBytes(inPairs.mRight)), right);
+        };
+        const Shorts half = Set(kShorts, 1 << (kFractionBits - 1));
+        return ShiftRight<kFractionBits>(Lerp(along(inUpper), along(inLower), lower) + half);
+    };
+    const Pixels colours = FromBytes(mix(EvenBytes), mix(OddBytes)) & Bits(~kOpaqueAlpha);
+    return colours | ShiftLeft<24>(ToLevels(inCoverage * All(255)));
 }
 
 void SampleRow(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::uint8_t* outRow, std::ptrdiff_t inCount)
@@ -205,10 +245,16 @@ void SampleRow(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::uint8
         ForEachVector(count, [=, &around](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
             const Floats right = Load(kFloats, around.mRightShares + inX);
             const Floats lower = Load(kFloats, around.mLowerShares + inX);
+            const Neighbours upperPairs = LoadPairs(around.mUpperPairs + inX);
+            const Neighbours lowerPairs = LoadPairs(around.mLowerPairs + inX);
+            const Floats coverage = Coverage(inRun, start + inX);
+            if (AreOpaque(upperPairs.mLeft & upperPairs.mRight & lowerPairs.mLeft & lowerPairs.mRight))
+                return StorePixels(SampleOpaque(upperPairs, lowerPairs, right, lower, coverage), outRow, start + inX,
+                                   inSome);
             PixelSum sum;
-            AddPairs(around.mUpperPairs + inX, All(1) - lower, right, sum);
-            AddPairs(around.mLowerPairs + inX, lower, right, sum);
-            StorePixels(sum.Get(Coverage(inRun, start + inX)), outRow, start + inX, inSome);
+            AddPairs(upperPairs, All(1) - lower, right, sum);
+            AddPairs(lowerPairs, lower, right, sum);
+            StorePixels(sum.Get(coverage), outRow, start + inX, inSome);
         });
     }
 }
