@@ -123,7 +123,8 @@ TEST(VectorRoutines, ConvertPlanesOfAnyLevelsWithinOneLevel)
             const auto y = plane(width * kHeight), cb = plane(chromaSize), cr = plane(chromaSize);
             const Zeph_PlanarImage planes{y.data(), cb.data(), cr.data(), width,     kHeight,
                                           shift,    shift,     false,     shift == 1};
-            EXPECT_AGREEMENT(TightImage(width, kHeight, kBGRA), 1, ConvertPlanar(planes, out));
+            for (const PixelFormat format : {kBGRA, kVUYA, kPixelFormat_ARGB_4444_8u})
+                EXPECT_AGREEMENT(TightImage(width, kHeight, format), 1, ConvertPlanar(planes, out));
         }
 }
 

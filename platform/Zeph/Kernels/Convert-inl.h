@@ -73,8 +73,109 @@ HWY_INLINE Vec<Tag> LoadLevels(Tag inTag, const std::uint8_t* inBytes, std::ptrd
     return PromoteTo(inTag, LoadSome(Rebind<std::uint8_t, Tag>(), inBytes, inCount));
 }
 
-void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
-                      std::uint8_t* outRow, std::ptrdiff_t inCount)
+/// Up to sixteen pixels a step, twice as many as in floats: levels in 16 bits, with this many bits below them.
+constexpr CappedTag<std::int16_t, 16> kFixedLevels;
+constexpr std::ptrdiff_t kFixedLanes = MaxLanes(kFixedLevels);
+constexpr int kFixedFractionBits = 4;
+using FixedLevels = Vec<decltype(kFixedLevels)>;
+
+/// A conversion's factors in 15 bits, as shares of kMostFixedFactor, and its constants with the fraction bits.
+struct FixedTransform
+{
+    static constexpr float kMostFixedFactor = 8;
+    static constexpr float kMostFixedSum = 2000;
+
+    std::array<std::array<std::int16_t, 3>, 3> mFactors;
+    std::array<std::int16_t, 3> mConstants;
+};
+
+/// None when a sum could leave the 16 bits on the way.
+std::optional<FixedTransform> ToFixed(const ColorTransform& inTransform)
+{
+    FixedTransform fixed{};
+    for (std::size_t channel = 0; channel < inTransform.size(); ++channel)
+    {
+        const auto& factors = inTransform[channel];
+        float most = std::abs(factors[3]);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            most += std::abs(factors[i]) * 255;
+            fixed.mFactors[channel][i] =
+                static_cast<std::int16_t>(std::lround(factors[i] / FixedTransform::kMostFixedFactor * 32768));
+        }
+        if (most > FixedTransform::kMostFixedSum)
+            return std::nullopt;
+        fixed.mConstants[channel] = static_cast<std::int16_t>(std::lround(factors[3] * (1 << kFixedFractionBits)) +
+                                                              (1 << (kFixedFractionBits - 1)));
+    }
+    return fixed;
+}
+
+HWY_INLINE FixedLevels LoadFixedLevels(const std::uint8_t* inBytes)
+{
+    const RebindToUnsigned<decltype(kFixedLevels)> words;
+    return ShiftLeft<7>(
+        BitCast(kFixedLevels, PromoteTo(words, LoadU(Rebind<std::uint8_t, decltype(words)>(), inBytes))));
+}
+
+/// Each of half as many levels twice.
+HWY_INLINE FixedLevels LoadFixedPairs(const std::uint8_t* inBytes)
+{
+    const Rebind<std::uint32_t, Half<decltype(kFixedLevels)>> pairs;
+    const auto levels = ShiftLeft<7>(PromoteTo(pairs, LoadU(Rebind<std::uint8_t, decltype(pairs)>(), inBytes)));
+    return BitCast(kFixedLevels, levels | ShiftLeft<16>(levels));
+}
+
+/// One channel of the result, from 0 to 255.
+struct FixedChannel
+{
+    std::array<FixedLevels, 3> mFactors;
+    FixedLevels mConstant;
+
+    HWY_INLINE FixedLevels Apply(FixedLevels inFirst, FixedLevels inSecond, FixedLevels inThird) const
+    {
+        const FixedLevels sum = mConstant + MulFixedPoint15(inFirst, mFactors[0]) +
+                                MulFixedPoint15(inSecond, mFactors[1]) + MulFixedPoint15(inThird, mFactors[2]);
+        return Min(Max(ShiftRight<kFixedFractionBits>(sum), Zero(kFixedLevels)), Set(kFixedLevels, 255));
+    }
+};
+
+/// Whole steps of kFixedLanes pixels into 4:4:4:4, in integers; the count of pixels done.
+std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
+                                  std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    std::array<FixedChannel, 3> channels;
+    for (std::size_t channel = 0; channel < channels.size(); ++channel)
+    {
+        for (std::size_t i = 0; i < 3; ++i)
+            channels[channel].mFactors[i] = Set(kFixedLevels, inTransform.mFactors[channel][i]);
+        channels[channel].mConstant = Set(kFixedLevels, inTransform.mConstants[channel]);
+    }
+    const RebindToUnsigned<decltype(kFixedLevels)> words;
+    const Half<Rebind<std::uint32_t, decltype(kFixedLevels)>> pixels;
+    std::ptrdiff_t x = 0;
+    for (; x + kFixedLanes <= inCount; x += kFixedLanes)
+    {
+        const auto chroma = [&](const std::uint8_t* inPlane) {
+            return inIsSubsampled ? LoadFixedPairs(inPlane + x / 2) : LoadFixedLevels(inPlane + x);
+        };
+        const FixedLevels cr = chroma(inSource.mCr), cb = chroma(inSource.mCb), y = LoadFixedLevels(inSource.mY + x);
+        const auto firstTwo = BitCast(words, channels[0].Apply(cr, cb, y) | ShiftLeft<8>(channels[1].Apply(cr, cb, y)));
+        const auto third = BitCast(words, channels[2].Apply(cr, cb, y));
+        const auto store = [&](auto inFirstTwo, auto inThird, std::ptrdiff_t inX) {
+            const auto joined = PromoteTo(pixels, inFirstTwo) | ShiftLeft<16>(PromoteTo(pixels, inThird));
+            StoreU(joined | Set(pixels, kOpaqueAlpha), pixels,
+                   reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes));
+        };
+        store(LowerHalf(firstTwo), LowerHalf(third), x);
+        const Half<decltype(words)> half;
+        store(UpperHalf(half, firstTwo), UpperHalf(half, third), x + kFixedLanes / 2);
+    }
+    return x;
+}
+
+void ConvertPlanarRowInFloats(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
+                              std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     const auto load = [=, row = inSource](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         const auto chroma = [&](const std::uint8_t* inPlane) {
@@ -87,4 +188,15 @@ void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowC
                         All(255)};
     };
     ConvertWith(load, inConversion, outRow, inCount);
+}
+
+void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
+                      std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    const bool isPlain = !(inConversion.mTo & (kZeph_Packed | kZeph_Reversed));
+    const auto fixed = isPlain ? ToFixed(inConversion.mTransform) : std::nullopt;
+    const std::ptrdiff_t done = fixed ? ConvertPlanarFixed(inSource, inIsSubsampled, *fixed, outRow, inCount) : 0;
+    const std::ptrdiff_t chromaDone = inIsSubsampled ? done / 2 : done;
+    ConvertPlanarRowInFloats({inSource.mY + done, inSource.mCb + chromaDone, inSource.mCr + chromaDone}, inIsSubsampled,
+                             inConversion, outRow + done * kPixelBytes, inCount - done);
 }
