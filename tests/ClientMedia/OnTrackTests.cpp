@@ -61,22 +61,25 @@ TEST_F(OnATrack, EveryPushedFrameShowsOnceAndInOrder)
 
 TEST_F(OnATrack, ShuttingDownEndsARenderThatWaitsForAFrameThatIsNeverPushed)
 {
-    const Quor::MediaInfoRef info =
-        CreatePushPullMedia(true, 16, 12, kPixelFormat_BGRA_4444_8u, kFieldType_Progressive, kPixelAspectRatio_Square,
-                            kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"camera");
-    const Host::SequenceRef sequence = Stack({ClipOf(Host::CreateClientMedia(info))});
-    const auto answers = OLT::Create<AnswerLog>();
-    mRenderer->SetClient(answers);
-    VideoFrameRef frame;
-    std::uint32_t id = 0;
-    ASSERT_EQ(mRenderer->RenderVideoSegments(Frames(0), kSmallFormat.mFrameRate, sequence, {kPixelFormat_BGRA_4444_8u},
-                                             false, kRenderPriorityNormal, 0, frame, &id),
-              kRenderResultPending);
-    WaitForPushPullWaiters(1);
-    ShutDownForGood();
-    // Waiting for its prefetch, the request is dropped; being rendered, it fails.
-    EXPECT_THAT(answers->Take(),
-                testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(std::to_string(id) + " error A00D0000")));
+    InOwnProcess([&] {
+        const Quor::MediaInfoRef info = CreatePushPullMedia(
+            true, 16, 12, kPixelFormat_BGRA_4444_8u, kFieldType_Progressive, kPixelAspectRatio_Square,
+            kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"camera");
+        const Host::SequenceRef sequence = Stack({ClipOf(Host::CreateClientMedia(info))});
+        const auto answers = OLT::Create<AnswerLog>();
+        mRenderer->SetClient(answers);
+        VideoFrameRef frame;
+        std::uint32_t id = 0;
+        ASSERT_EQ(mRenderer->RenderVideoSegments(Frames(0), kSmallFormat.mFrameRate, sequence,
+                                                 {kPixelFormat_BGRA_4444_8u}, false, kRenderPriorityNormal, 0, frame,
+                                                 &id),
+                  kRenderResultPending);
+        WaitForPushPullWaiters(1);
+        ShutDownForGood();
+        // Waiting for its prefetch, the request is dropped; being rendered, it fails.
+        EXPECT_THAT(answers->Take(),
+                    testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(std::to_string(id) + " error A00D0000")));
+    });
 }
 
 TEST_F(OnATrack, ATitleFollowsItsPictureOnceTheMessageIsPumpedAndIsNeverDrawnInto)

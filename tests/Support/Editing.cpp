@@ -176,4 +176,16 @@ void LibraryTest::ShutDownForGood()
     KeptStarted::Get().ShutDownForGood();
 }
 
+void LibraryTest::InOwnProcess(const std::function<void()>& inTest)
+{
+    // The library's threads are running, so the child must start afresh rather than be forked from this process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            inTest();
+            std::exit(testing::Test::HasFailure() ? EXIT_FAILURE : EXIT_SUCCESS);
+        },
+        testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
 } // namespace Testing

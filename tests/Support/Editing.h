@@ -59,6 +59,10 @@ protected:
     /// The last balanced shutdown, after which the library's queue stays shut for the rest of the process: a test
     /// that calls it needs a process of its own, as CTest gives every test.
     static void ShutDownForGood();
+
+    /// Runs a test that shuts the library down for good in a process of its own, as a death test runs, so that the
+    /// tests after it still find the library started. What fails there is written out there, and fails the test here.
+    static void InOwnProcess(const std::function<void()>& inTest);
 };
 
 } // namespace Testing
