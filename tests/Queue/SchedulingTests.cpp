@@ -81,6 +81,24 @@ TEST_F(Scheduling, RendersDuplicatesOnceAndAnswersEachEvenWithTheSameID)
     EXPECT_EQ(renders, 2);
 }
 
+TEST_F(Scheduling, AnswersDuplicatesHighestPriorityFirstWhateverTheOrderTheyCameIn)
+{
+    bool isFirst = true;
+    UseScript({.mOnRender = [&](int, const auto&) {
+        // Each is parked behind the frame in flight before the next arrives.
+        if (std::exchange(isFirst, false))
+            for (const auto& [id, priority] : {std::pair(2u, 905u), {3u, 940u}, {4u, 920u}})
+            {
+                Add(7, priority, id);
+                RunWorkers();
+            }
+        return kResultOK;
+    }});
+    Add(7, 950, 1);
+    RunWorkers();
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 frame 7", "3 frame 7", "4 frame 7", "2 frame 7"));
+}
+
 TEST_F(Scheduling, ADirectRenderLeavesTheSameFrameInFlightAlone)
 {
     bool isOuter = true;
