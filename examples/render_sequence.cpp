@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -89,6 +90,16 @@ SequenceRef BuildFilm()
     return film;
 }
 
+/// On a terminal one line that counts the frames; in a log a line for each shot, rather than one that never ends.
+void ShowProgress(std::int64_t inDone)
+{
+    static const bool sIsTerminal = isatty(STDOUT_FILENO) != 0;
+    if (sIsTerminal)
+        std::cout << "\rframe " << inDone << " of " << kFilmFrames << std::flush;
+    else if (inDone % kShotFrames == 0 || inDone == kFilmFrames)
+        std::cout << "frame " << inDone << " of " << kFilmFrames << '\n';
+}
+
 void WriteFilm(const std::filesystem::path& inDirectory)
 {
     const std::string filmPath = inDirectory / "demo.y4m", sheetPath = inDirectory / "demo.png";
@@ -101,7 +112,7 @@ void WriteFilm(const std::filesystem::path& inDirectory)
                      file.Write(inFrame);
                      if (inNumber % kShotFrames == 8 || inNumber % kShotFrames == 24)
                          sheet.Add(inFrame);
-                     std::cout << "\rframe " << inNumber + 1 << " of " << kFilmFrames << std::flush;
+                     ShowProgress(inNumber + 1);
                  });
     file.Close();
     sheet.WritePNG(sheetPath);

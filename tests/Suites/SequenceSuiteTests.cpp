@@ -173,7 +173,9 @@ TEST_F(SequenceSuite, TheAlphaTestSeesWhatCompositingHides)
 TEST_F(SequenceSuite, OneErrorHasAStatusOfItsOwnInTheEditor)
 {
     const ReportLog log;
-    qelcore::debug::SetDebugValue("Korv.PluginVistrel.OnRenderError ", "true");
+    const ScopedDebugValue trace("Korv.PluginVistrel.OnRenderError ", "true");
+    const std::shared_ptr<void> putBack(
+        nullptr, [application = Vorn::GetApplicationType()](void*) { Vorn::SetApplicationType(application); });
     const RenderFrameClientRef client(GetRenderer());
     const auto statusFor = [&](std::uint32_t inCode, Vorn::ApplicationType inApplication) {
         Vorn::SetApplicationType(inApplication);
