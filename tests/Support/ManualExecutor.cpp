@@ -64,15 +64,15 @@ void ManualExecutor::DropQueuedTasks()
     dropped.swap(mTasks);
 }
 
-void ManualExecutor::RunAll()
+std::size_t ManualExecutor::RunAll()
 {
-    for (;;)
+    for (std::size_t ran = 0;; ++ran)
     {
         Task task;
         {
             const std::lock_guard lock(mMutex);
             if (mTasks.empty())
-                return;
+                return ran;
             task.swap(mTasks.front());
             mTasks.pop_front();
         }

@@ -20,7 +20,8 @@ public:
     void StopAcceptingTasks() override {}
     void WaitForRunningTasks() override {}
 
-    void RunAll();
+    /// Also what the tasks post meanwhile. Returns how many ran.
+    std::size_t RunAll();
 
     /// Returns once at least so many tasks wait to be run.
     void WaitForTasks(std::size_t inCount);
