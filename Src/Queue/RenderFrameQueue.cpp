@@ -112,20 +112,34 @@ bool RenderFrameQueueImpl::IsCallingThreadAWorker() const
 void RenderFrameQueueImpl::Stage(QueuedRequestPtr inRequest)
 {
     mPendingRequests.Push(std::move(inRequest));
-    SchedulePendingRequestProcessing();
+    const bool isPosted = SchedulePendingRequestProcessing();
 
-    // Shutdown sets its flag and then drains. Either that drain came after the push, or the flag shows here.
-    if (sShuttingDown)
-        for (const QueuedRequestPtr& late : TakeStagedRequests())
-            FinishRequest(late->mRequest, {kRenderResultRenderFailed});
+    // Shutdown sets its flag and then drains. Either that drain came after the push, or the flag shows here. Without
+    // a pending stage on its way, nothing would take what is staged.
+    if (isPosted && !sShuttingDown)
+        return;
+    RequestList late;
+    TakeStagedRequests(late);
+    for (const QueuedRequestPtr& request : late)
+        FinishRequest(request->mRequest, {sShuttingDown ? kRenderResultRenderFailed : kRenderResultOutOfMemory});
 }
 
-RequestList RenderFrameQueueImpl::TakeStagedRequests()
+/// False when it ran out of memory, which leaves staged what it could not take.
+bool RenderFrameQueueImpl::TakeStagedRequests(RequestList& outRequests) noexcept
 {
     const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::TakeStagedRequests");
-    mPendingRequests.DrainInto(mDrainedRequests);
+    bool isAll = true;
+    try
+    {
+        mPendingRequests.DrainInto(mDrainedRequests);
+    }
+    catch (const std::bad_alloc&)
+    {
+        isAll = false;
+    }
     SortByPriority(mDrainedRequests);
-    return std::exchange(mDrainedRequests, {});
+    outRequests = std::exchange(mDrainedRequests, {});
+    return isAll;
 }
 
 void RenderFrameQueueImpl::Stop()
@@ -140,8 +154,8 @@ void RenderFrameQueueImpl::Stop()
 void RenderFrameQueueImpl::DropWaitingRequests()
 {
     // Declared before the locks, so that the requests are destroyed after them.
-    const RequestList staged = TakeStagedRequests();
-    RequestList prefetching;
+    RequestList staged, prefetching;
+    TakeStagedRequests(staged);
     decltype(RenderLane::mRequests) normal, low;
     decltype(mAcceleratedRequests) accelerated;
     {
@@ -154,11 +168,13 @@ void RenderFrameQueueImpl::DropWaitingRequests()
     accelerated.swap(mAcceleratedRequests);
 }
 
-void RenderFrameQueueImpl::PostOnce(PostedFlag& ioPosted, const ExecutorPtr& inExecutor, std::int32_t inOption,
+/// False when the post threw, which only running out of memory makes it do: the caller then answers what the task
+/// was for.
+bool RenderFrameQueueImpl::PostOnce(PostedFlag& ioPosted, const ExecutorPtr& inExecutor, std::int32_t inOption,
                                     std::function<void()> inWork) noexcept
 {
     if (!inExecutor || ioPosted.exchange(true))
-        return;
+        return true;
     try
     {
         // The flag is cleared before the work begins, so that whatever the work may miss posts another task.
@@ -166,14 +182,16 @@ void RenderFrameQueueImpl::PostOnce(PostedFlag& ioPosted, const ExecutorPtr& inE
             ioPosted.exchange(false);
             work();
         };
-        if (inExecutor->Post(task, inOption))
-            return;
+        if (!inExecutor->Post(task, inOption))
+            ioPosted = false; // The executor has stopped: shutdown drops what waits.
+        return true;
     }
     catch (...)
     {
         qelcore::debug::ReportCurrentException("RenderFrameQueue could not post a task");
     }
     ioPosted = false;
+    return false;
 }
 
 } // namespace Korv

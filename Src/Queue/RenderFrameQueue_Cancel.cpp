@@ -31,12 +31,22 @@ public:
             mTaken.push_back(std::move(ioRequest));
     }
 
+    /// What it took leaves no gap, also when it runs out of memory.
     template <class Requests>
     void TakeFrom(Requests& ioRequests)
     {
-        for (QueuedRequestPtr& request : ioRequests)
-            TakeIfSelected(request);
-        std::erase(ioRequests, nullptr);
+        const auto closeGaps = [&] { std::erase_if(ioRequests, [](const auto& inEntry) { return !Held(inEntry); }); };
+        try
+        {
+            for (auto& entry : ioRequests)
+                TakeIfSelected(Held(entry));
+        }
+        catch (...)
+        {
+            closeGaps();
+            throw;
+        }
+        closeGaps();
     }
 
     void MarkIn(const RequestList& inBatch)
@@ -54,6 +64,15 @@ public:
     }
 
 private:
+    /// The request of a list's entry or of a map's.
+    static auto& Held(auto& ioEntry)
+    {
+        if constexpr (requires { ioEntry.second; })
+            return ioEntry.second;
+        else
+            return ioEntry;
+    }
+
     bool Select(const QueuedRequest& inRequest)
     {
         if (mLeft == 0 || !mTest(inRequest.GetSettings()))
@@ -83,13 +102,28 @@ void RenderFrameQueueImpl::CancelCallersRequests(const void* inCaller)
     Cancel(selection);
 }
 
+/// A cancel that runs out of memory still answers what it has taken, and then throws.
 void RenderFrameQueueImpl::Cancel(RequestSelection& ioSelection)
+{
+    try
+    {
+        TakeSelected(ioSelection);
+    }
+    catch (...)
+    {
+        ioSelection.AnswerTaken();
+        FailUnservedRequests();
+        throw;
+    }
+    ioSelection.AnswerTaken();
+    FailUnservedRequests();
+}
+
+void RenderFrameQueueImpl::TakeSelected(RequestSelection& ioSelection)
 {
     {
         const OLT::CriticalSectionLock lock(mAcceleratedLock, ioSelection.GetLockLabels().mAccelerated);
-        for (auto& [id, request] : mAcceleratedRequests)
-            ioSelection.TakeIfSelected(request);
-        std::erase_if(mAcceleratedRequests, [](const auto& inEntry) { return !inEntry.second; });
+        ioSelection.TakeFrom(mAcceleratedRequests);
     }
     {
         const OLT::CriticalSectionLock lock(mLock, ioSelection.GetLockLabels().mMain);
@@ -99,8 +133,8 @@ void RenderFrameQueueImpl::Cancel(RequestSelection& ioSelection)
         SortByPriority(mDrainedRequests);
         ioSelection.TakeFrom(mDrainedRequests);
 
-        for (const RequestList* batch : mBatchesInHand)
-            ioSelection.MarkIn(*batch);
+        for (const Batch& batch : mBatchesInHand)
+            ioSelection.MarkIn(batch.mRequests);
         ioSelection.TakeFrom(mNormalPriority.mRequests);
         ioSelection.TakeFrom(mLowPriority.mRequests);
         ioSelection.TakeFrom(mPrefetchRequests);
@@ -108,7 +142,6 @@ void RenderFrameQueueImpl::Cancel(RequestSelection& ioSelection)
         // A cancelled request may have held up those behind it.
         ScheduleRenderWorkers();
     }
-    ioSelection.AnswerTaken();
 }
 
 } // namespace Korv

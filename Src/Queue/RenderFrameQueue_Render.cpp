@@ -93,12 +93,13 @@ bool RenderFrameQueueImpl::CanStartNextRequest(const RenderLane& inLane) const
 }
 
 /// One worker at a time is posted, and posts the next as it takes its request.
-void RenderFrameQueueImpl::ScheduleRenderWorkers()
+void RenderFrameQueueImpl::ScheduleRenderWorkers() noexcept
 {
     for (RenderLane* const lane : {&mNormalPriority, &mLowPriority})
-        if (CanStartNextRequest(*lane))
-            PostOnce(lane->mWorkerPosted, lane->mExecutor, qelcore::threads::kPostOption_Now,
-                     [this, lane] { RenderWorker(*lane); });
+        if (CanStartNextRequest(*lane) &&
+            !PostOnce(lane->mWorkerPosted, lane->mExecutor, qelcore::threads::kPostOption_Now,
+                      [this, lane] { RenderWorker(*lane); }))
+            lane->mIsUnserved = true;
 }
 
 void RenderFrameQueueImpl::RenderWorker(RenderLane& ioLane)
@@ -107,7 +108,10 @@ void RenderFrameQueueImpl::RenderWorker(RenderLane& ioLane)
     ProcessPendingRequests();
     if (const QueuedRequestPtr request = GetNextRequestAndAccountForMemory(ioLane))
     {
-        RenderAndAnswerDuplicates(request->mRequest);
+        if (request->mOutcome)
+            FinishRequest(request->mRequest, *request->mOutcome);
+        else
+            RenderAndAnswerDuplicates(request->mRequest);
         mFreeMemory += request->mReservedCost;
     }
 
@@ -122,7 +126,17 @@ QueuedRequestPtr RenderFrameQueueImpl::GetNextRequestAndAccountForMemory(RenderL
     while (!taken && CanStartNextRequest(ioLane))
     {
         QueuedRequestPtr& first = ioLane.mRequests.front();
-        if (!ParkIfRedundant(first))
+        bool isParked = false;
+        try
+        {
+            isParked = ParkIfRedundant(first);
+        }
+        catch (...)
+        {
+            // Neither noted as in flight nor parked, it ends without a render.
+            first->mOutcome = RenderOutcome{CurrentExceptionToResult()};
+        }
+        if (!isParked)
         {
             first->mReservedCost = GetRequestCost(first->mRequest);
             mFreeMemory -= first->mReservedCost;

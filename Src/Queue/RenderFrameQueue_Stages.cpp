@@ -77,7 +77,7 @@ void CheckPrefetches(QueuedRequest& ioQueued)
 } // namespace
 
 /// Of what filing left in a batch, a request that has neither ended nor been cancelled is dropped by the shutdown.
-void RenderFrameQueueImpl::AnswerUnfiledRequests(RequestList inBatch)
+void RenderFrameQueueImpl::AnswerUnfiledRequests(RequestList inBatch) noexcept
 {
     for (QueuedRequestPtr& request : inBatch)
         if (request->mOutcome)
@@ -95,11 +95,12 @@ void RenderFrameQueueImpl::AnswerUnfiledRequests(RequestList inBatch)
 void RenderFrameQueueImpl::AnswerEndedRequest(QueuedRequestPtr inRequest) noexcept
 {
     const ExecutorPtr& executor = mNormalPriority.mExecutor ? mNormalPriority.mExecutor : mLowPriority.mExecutor;
-    const std::shared_ptr<QueuedRequest> request(std::move(inRequest));
-    if (executor && request->mRequest.IsPrefetchOnly() && !request->mRequest.HasWaitable())
+    std::shared_ptr<QueuedRequest> request;
+    if (executor && inRequest->mRequest.IsPrefetchOnly() && !inRequest->mRequest.HasWaitable())
     {
         try
         {
+            request = std::move(inRequest);
             if (executor->Post([request] { FinishRequest(request->mRequest, *request->mOutcome); }, kPostOption_Now))
                 return;
         }
@@ -108,53 +109,60 @@ void RenderFrameQueueImpl::AnswerEndedRequest(QueuedRequestPtr inRequest) noexce
             qelcore::debug::ReportCurrentException("RenderFrameQueue could not post an answer");
         }
     }
-    FinishRequest(request->mRequest, *request->mOutcome);
+    QueuedRequest& answered = request ? *request : *inRequest;
+    FinishRequest(answered.mRequest, *answered.mOutcome);
 }
 
-void RenderFrameQueueImpl::SchedulePendingRequestProcessing()
+bool RenderFrameQueueImpl::SchedulePendingRequestProcessing() noexcept
 {
-    PostOnce(mPendingProcessingPosted, mExecutor, kPostOption_Now, [this] { ProcessPendingRequests(); });
+    return PostOnce(mPendingProcessingPosted, mExecutor, kPostOption_Now, [this] { ProcessPendingRequests(); });
 }
 
-void RenderFrameQueueImpl::SchedulePrefetchProcessing()
+/// The polling that waiting requests keep posted looks at them also when this post fails.
+void RenderFrameQueueImpl::SchedulePrefetchProcessing() noexcept
 {
     PostOnce(mPrefetchProcessingPosted, mExecutor, kPostOption_Now, [this] { ProcessPrefetchRequests(); });
 }
 
-void RenderFrameQueueImpl::SchedulePrefetchPolling()
+bool RenderFrameQueueImpl::SchedulePrefetchPolling() noexcept
 {
-    PostOnce(mPrefetchPollingPosted, mExecutor, kPostOption_Poll, [this] { ProcessPrefetchRequests(); });
+    return PostOnce(mPrefetchPollingPosted, mExecutor, kPostOption_Poll, [this] { ProcessPrefetchRequests(); });
 }
 
-void RenderFrameQueueImpl::ProcessPendingRequests()
+void RenderFrameQueueImpl::ProcessPendingRequests() noexcept
 {
-    RequestList batch;
+    Batch batch;
+    bool isAllTaken;
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPendingRequests1");
-        batch = TakeStagedRequests();
-        mBatchesInHand.push_back(&batch);
+        mBatchesInHand.push_back(batch);
+        isAllTaken = TakeStagedRequests(batch.mRequests);
     }
-    for (const QueuedRequestPtr& request : batch)
+
+    // What is left staged waits for the next pass.
+    if (!isAllTaken)
+        SchedulePendingRequestProcessing();
+    for (const QueuedRequestPtr& request : batch.mRequests)
         if (!sShuttingDown)
             RunStep(Prepare, *request);
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPendingRequests2");
         FileBatch(batch);
     }
-    AnswerUnfiledRequests(std::move(batch));
+    AnswerUnfiledRequests(std::move(batch.mRequests));
     ProcessPrefetchRequests();
 }
 
-void RenderFrameQueueImpl::ProcessPrefetchRequests()
+void RenderFrameQueueImpl::ProcessPrefetchRequests() noexcept
 {
     const std::uint64_t cacheChanges = mCacheChanges;
-    RequestList batch;
+    Batch batch;
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPrefetchRequests1");
-        mBatchesInHand.push_back(&batch);
-        batch.swap(mPrefetchRequests);
+        mBatchesInHand.push_back(batch);
+        batch.mRequests.swap(mPrefetchRequests);
     }
-    for (const QueuedRequestPtr& request : batch)
+    for (const QueuedRequestPtr& request : batch.mRequests)
         RunStep(CheckPrefetches, *request);
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::ProcessPrefetchRequests2");
@@ -164,27 +172,84 @@ void RenderFrameQueueImpl::ProcessPrefetchRequests()
             // The pass that a frame's arrival set off did not see this batch, which would else wait for the next poll.
             if (mCacheChanges != cacheChanges)
                 SchedulePrefetchProcessing();
-            SchedulePrefetchPolling();
+            if (!SchedulePrefetchPolling())
+                mArePrefetchRequestsUnserved = true;
         }
         ScheduleRenderWorkers();
     }
-    AnswerUnfiledRequests(std::move(batch));
+    AnswerUnfiledRequests(std::move(batch.mRequests));
+    FailUnservedRequests();
 }
 
-/// Leaves in the batch what goes no further. The main lock is held.
-void RenderFrameQueueImpl::FileBatch(RequestList& ioBatch)
+/// Leaves in the batch what goes no further, and ends what it cannot file. The main lock is held.
+void RenderFrameQueueImpl::FileBatch(Batch& ioBatch) noexcept
 {
-    std::erase(mBatchesInHand, &ioBatch);
-    for (QueuedRequestPtr& request : ioBatch)
+    mBatchesInHand.erase(mBatchesInHand.iterator_to(ioBatch));
+    for (QueuedRequestPtr& request : ioBatch.mRequests)
     {
         if (request->mOutcome || request->mCancelled || sShuttingDown)
             continue;
-        if (request->mReadyToRender)
-            AddReadyRequest(std::move(request));
-        else
-            mPrefetchRequests.push_back(std::move(request));
+        try
+        {
+            if (request->mReadyToRender)
+                AddReadyRequest(std::move(request));
+            else
+                mPrefetchRequests.push_back(std::move(request));
+        }
+        catch (...)
+        {
+            // Both keep the request when they throw.
+            request->mOutcome = RenderOutcome{CurrentExceptionToResult()};
+        }
     }
-    std::erase(ioBatch, nullptr);
+    std::erase(ioBatch.mRequests, nullptr);
+}
+
+/// Requests that no task could be posted for would wait for ever, so they fail; one at a time, which takes no memory.
+void RenderFrameQueueImpl::FailUnservedRequests() noexcept
+{
+    for (bool isAnyFailed = true; isAnyFailed;)
+    {
+        isAnyFailed = false;
+        while (const QueuedRequestPtr request = TakeUnservedRequest())
+        {
+            FinishRequest(request->mRequest, {kRenderResultOutOfMemory});
+            isAnyFailed = true;
+        }
+
+        // The failed requests may have held up others.
+        if (isAnyFailed)
+        {
+            const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::FailUnservedRequests");
+            ScheduleRenderWorkers();
+        }
+    }
+}
+
+QueuedRequestPtr RenderFrameQueueImpl::TakeUnservedRequest() noexcept
+{
+    const OLT::CriticalSectionLock lock(mLock, "RenderFrameQueue::TakeUnservedRequest");
+    QueuedRequestPtr taken;
+    for (RenderLane* const lane : {&mNormalPriority, &mLowPriority})
+        if (lane->mIsUnserved && !taken)
+        {
+            lane->mIsUnserved = !lane->mRequests.empty();
+            if (lane->mIsUnserved)
+            {
+                taken = std::move(lane->mRequests.front());
+                lane->mRequests.pop_front();
+            }
+        }
+    if (mArePrefetchRequestsUnserved && !taken)
+    {
+        mArePrefetchRequestsUnserved = !mPrefetchRequests.empty();
+        if (mArePrefetchRequestsUnserved)
+        {
+            taken = std::move(mPrefetchRequests.back());
+            mPrefetchRequests.pop_back();
+        }
+    }
+    return taken;
 }
 
 } // namespace Korv

@@ -6,6 +6,8 @@
 #include "Queue/SharedRenderFrameQueue.h"
 #include "qelcore/Executor.h"
 
+#include <boost/intrusive/list.hpp>
+
 #include <deque>
 #include <map>
 
@@ -18,6 +20,10 @@ namespace Korv
 /// The main lock comes before the staging buffer's and before the duplicates' lock; the accelerated lock is held with
 /// no other. No foreign code runs under any of them. Every posted task holds the queue, which may therefore be
 /// destroyed on one of its own threads.
+///
+/// Running out of memory loses no request: what a stage takes is in hand, where a cancel finds it, before anything that
+/// can fail; a request that cannot be filed ends as failed; and requests that a task was posted for fail when the post
+/// does.
 class RenderFrameQueueImpl final : public OLT::WeakComponent<RenderFrameQueueImpl, RenderFrameQueue>
 {
 public:
@@ -39,6 +45,10 @@ public:
     void Stop();
     int GetFreeMemoryUnits() const { return mFreeMemory; }
 
+    /// Returns once the queue's own thread has nothing queued or running, which it may never have while prefetches
+    /// are awaited.
+    void WaitForOwnThread() const { mExecutor->WaitForRunningTasks(); }
+
 private:
     /// Set from a task's post until it starts, so that at most one of its kind is outstanding.
     using PostedFlag = std::atomic<bool>;
@@ -49,6 +59,13 @@ private:
         const qelcore::threads::ExecutorPtr& mExecutor;
         std::deque<QueuedRequestPtr> mRequests{};
         PostedFlag mWorkerPosted = false;
+        bool mIsUnserved = false; ///< A worker could not be posted for the requests.
+    };
+
+    /// What a stage works on outside the lock. Listing it takes no memory.
+    struct Batch : boost::intrusive::list_base_hook<>
+    {
+        RequestList mRequests;
     };
 
     class RequestSelection;
@@ -56,25 +73,27 @@ private:
     static void OnSharedFrameCacheNotification(const Guid& inKey);
     bool IsCallingThreadAWorker() const;
     void Stage(QueuedRequestPtr inRequest);
-    RequestList TakeStagedRequests();
+    bool TakeStagedRequests(RequestList& outRequests) noexcept;
     void DropWaitingRequests();
-    void PostOnce(PostedFlag& ioPosted, const qelcore::threads::ExecutorPtr& inExecutor, std::int32_t inOption,
+    bool PostOnce(PostedFlag& ioPosted, const qelcore::threads::ExecutorPtr& inExecutor, std::int32_t inOption,
                   std::function<void()> inWork) noexcept;
 
     // RenderFrameQueue_Stages.cpp
-    void SchedulePendingRequestProcessing();
-    void SchedulePrefetchProcessing();
-    void SchedulePrefetchPolling();
-    void ProcessPendingRequests();
-    void ProcessPrefetchRequests();
-    void FileBatch(RequestList& ioBatch);
-    void AnswerUnfiledRequests(RequestList inBatch);
+    bool SchedulePendingRequestProcessing() noexcept;
+    void SchedulePrefetchProcessing() noexcept;
+    bool SchedulePrefetchPolling() noexcept;
+    void ProcessPendingRequests() noexcept;
+    void ProcessPrefetchRequests() noexcept;
+    void FileBatch(Batch& ioBatch) noexcept;
+    void AnswerUnfiledRequests(RequestList inBatch) noexcept;
     void AnswerEndedRequest(QueuedRequestPtr inRequest) noexcept;
+    void FailUnservedRequests() noexcept;
+    QueuedRequestPtr TakeUnservedRequest() noexcept;
 
     // RenderFrameQueue_Render.cpp
     void AddReadyRequest(QueuedRequestPtr&& inRequest);
     bool CanStartNextRequest(const RenderLane& inLane) const;
-    void ScheduleRenderWorkers();
+    void ScheduleRenderWorkers() noexcept;
     void RenderWorker(RenderLane& ioLane);
     QueuedRequestPtr GetNextRequestAndAccountForMemory(RenderLane& ioLane);
     bool ParkIfRedundant(QueuedRequestPtr& ioRequest);
@@ -84,6 +103,7 @@ private:
 
     // RenderFrameQueue_Cancel.cpp
     void Cancel(RequestSelection& ioSelection);
+    void TakeSelected(RequestSelection& ioSelection);
 
     // RenderFrameQueue_Accelerated.cpp
     QueuedRequestPtr OfferToAcceleratedRenderer(QueuedRequestPtr inRequest);
@@ -105,7 +125,8 @@ private:
     PendingRequestStore mPendingRequests; ///< Pushed to without the lock.
     RequestList mDrainedRequests;         ///< Staged ones that a cancel has looked through.
     RequestList mPrefetchRequests;
-    std::vector<const RequestList*> mBatchesInHand; ///< What the stages work on outside the lock.
+    boost::intrusive::list<Batch> mBatchesInHand;
+    bool mArePrefetchRequestsUnserved = false; ///< No stage could be posted to look at them again.
     RenderLane mNormalPriority;
     RenderLane mLowPriority;
 
