@@ -25,6 +25,16 @@ protected:
     SequenceSuite() { Open(); }
     ~SequenceSuite() override { mSequences.ReleaseTimelineRenderer(mRendererID); }
 
+    /// The ID of a renderer of the scripted plug-in for the timeline, in the mode given.
+    WqAcceleratedRendererID AcquireRendererOf(const ScriptedRendererPlugin& inPlugin, std::int32_t inMode) const
+    {
+        WqAcceleratedRendererID handle = 0;
+        EXPECT_EQ(mInvocation.AcquireAcceleratedRendererID(inPlugin.mScript.mID.AsUTF8().c_str(), GetTimelineID(),
+                                                           inMode, &handle),
+                  kSuiteResult_Success);
+        return handle;
+    }
+
     void Open()
     {
         const auto receive = [](std::int32_t, void* ioSelf, WqTime, ZpixHandle inFrame,
@@ -295,10 +305,7 @@ TEST_F(SequenceSuite, FramesGoThroughTheCurrentAcceleratedRendererInTheRenderers
 TEST_F(SequenceSuite, NoAcceleratedRendererIsMadeOrKeptOnceTheLibraryShutsDown)
 {
     const auto plugin = LoadScriptedRenderer();
-    WqAcceleratedRendererID handle = 0;
-    ASSERT_EQ(
-        mInvocation.AcquireAcceleratedRendererID(plugin->mScript.mID.AsUTF8().c_str(), GetTimelineID(), 0, &handle),
-        kSuiteResult_Success);
+    AcquireRendererOf(*plugin, 0);
     EXPECT_EQ(plugin->TakeCalls(), "begin");
     ShutDownForGood();
     EXPECT_EQ(plugin->TakeCalls(), "end") << "neither the suite nor the cache holds the renderer";
@@ -309,10 +316,7 @@ TEST_F(SequenceSuite, NoAcceleratedRendererIsMadeOrKeptOnceTheLibraryShutsDown)
 TEST_F(SequenceSuite, APluginDrivesAnAcceleratedRendererItself)
 {
     const auto plugin = LoadScriptedRenderer();
-    WqAcceleratedRendererID handle = 0;
-    ASSERT_EQ(
-        mInvocation.AcquireAcceleratedRendererID(plugin->mScript.mID.AsUTF8().c_str(), GetTimelineID(), 2, &handle),
-        kSuiteResult_Success);
+    const WqAcceleratedRendererID handle = AcquireRendererOf(*plugin, 2);
     EXPECT_EQ(+plugin->GetLastSequence().mMode, 0u);
 
     std::vector<std::string> heard;
