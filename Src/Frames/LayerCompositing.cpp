@@ -36,21 +36,25 @@ FieldType GetResultFieldType(const VideoFrameRef& inUpper, const VideoFrameRef& 
     return isQuick ? kFieldType_Progressive : inParams.mFieldType;
 }
 
-/// A new frame to draw into: a copy of the lower frame, or clear without one. The copy keeps the lower frame's
-/// working format and alpha kind, so that the result is the one that drawing into the lower frame itself would give; in
-/// another light a later step, such as keeping one field, would give another picture for a cached lower frame.
+/// A new frame to draw into, which keeps the lower frame's working format and alpha kind, so that the result is the
+/// one that drawing into the lower frame itself would give; in another light a later step, such as keeping one field,
+/// would give another picture for a cached lower frame. Without a lower frame it is clear.
 VideoFrameRef CreateDestination(const VideoFrameRef& inLower, CutlistRenderParams inParams)
 {
     if (inLower)
         inParams.mPixelFormat = inLower->GetPixelFormat();
     const VideoFrameRef destination =
         CreateVideoFrameForRenderParams(inParams, inLower ? FrameFill::None : FrameFill::TransparentBlack);
-    if (!destination || !inLower)
-        return destination;
-    destination->SetAlphaChannel(inLower->GetAlphaChannel());
-    if (Failed(Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality)))
-        return nullptr;
+    if (destination && inLower)
+        destination->SetAlphaChannel(inLower->GetAlphaChannel());
     return destination;
+}
+
+/// Whether the lower frame's pixels can be copied into the destination a band at a time, as the layers are drawn.
+bool CopiesAlongTheLayers(const VideoFrameRef& inLower, const VideoFrameRef& inDestination)
+{
+    return inLower->GetPixelFormat() == inDestination->GetPixelFormat() &&
+           inLower->GetBounds() == inDestination->GetBounds();
 }
 
 /// The motion with its points measured against the frame as it really is.
@@ -72,8 +76,10 @@ MotionParams FitMotionToFrame(MotionParams inMotion, const VideoFrameRef& inSour
     return inMotion;
 }
 
-bool CompositeLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inDestination, const LayerMotion& inLayer,
-                         const CutlistRenderParams& inParams, bool inLowerPresent, Field inField)
+/// Adds to the stack what is drawn of one field of a layer, or of both.
+void AddLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inDestination, const LayerMotion& inLayer,
+                   const CutlistRenderParams& inParams, bool inLowerPresent, Field inField,
+                   std::vector<Zeph_StackedLayer>& ioStack)
 {
     // A progressive render of one field carries the source's fields along, to be picked from later.
     const bool keepsSourceFields = inParams.mFieldType == kFieldType_Progressive &&
@@ -85,7 +91,7 @@ bool CompositeLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inD
 
     const Rect visibleArea = inSource->GetVisibleArea();
     if (visibleArea == Rect{})
-        return true;
+        return;
 
     const bool blends = inLowerPresent && inLayer.mBlendMode != kBlendMode_Normal;
     const bool staysOpaque = inDestination->IsKnownOpaque();
@@ -108,48 +114,105 @@ bool CompositeLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inD
                            .mAntiFlicker = motion.mMotionValue2,
                            .mField = inField,
                            .mQuality = inParams.mRenderQuality};
-    const Result result = blends ? Zeph_MotionWithBlendMode(layer, inLayer.mBlendMode) : Zeph_Motion(layer);
+    ioStack.push_back({layer, blends ? inLayer.mBlendMode : kBlendMode_Normal});
+    // What is known of the alpha is only a mark on the frame, so it can be kept before the pixels are drawn.
     if (staysOpaque)
         inDestination->NotifyOpaque();
     else
         inDestination->NotifyAlphaChanged();
-    return Succeeded(result);
 }
 
-bool CompositeLayerFields(const VideoFrameRef& inSource, const VideoFrameRef& inDestination,
-                          const LayerMotion& inMotion1, const LayerMotion& inMotion2,
-                          const CutlistRenderParams& inParams, bool inLowerPresent)
+void AddLayerFields(const VideoFrameRef& inSource, const VideoFrameRef& inDestination, const LayerToDraw& inLayer,
+                    const CutlistRenderParams& inParams, bool inLowerPresent, std::vector<Zeph_StackedLayer>& ioStack)
 {
-    const auto draw = [&](const LayerMotion& inMotion, Field inField) {
-        return CompositeLayerField(inSource, inDestination, inMotion, inParams, inLowerPresent, inField);
+    const auto add = [&](const LayerMotion& inMotion, Field inField) {
+        AddLayerField(inSource, inDestination, inMotion, inParams, inLowerPresent, inField, ioStack);
     };
-    if (inLowerPresent ? inMotion1 == inMotion2 : inMotion1.mMotion == inMotion2.mMotion)
-        return draw(inMotion1, kField_Both);
-    return draw(inMotion1, kField_Upper) && draw(inMotion2, kField_Lower);
+    const auto& [frame, motion1, motion2] = inLayer;
+    if (inLowerPresent ? motion1 == motion2 : motion1.mMotion == motion2.mMotion)
+        return add(motion1, kField_Both);
+    add(motion1, kField_Upper);
+    add(motion2, kField_Lower);
+}
+
+/// The layers that show something over what lies below them. Over nothing, the first is drawn whatever it shows.
+std::vector<LayerToDraw> GetShownLayers(std::span<const LayerToDraw> inLayers, bool inLowerPresent)
+{
+    std::vector<LayerToDraw> shown;
+    for (const LayerToDraw& layer : inLayers)
+    {
+        QEL_REQUIRE(layer.mFrame);
+        if ((!inLowerPresent && shown.empty()) || layer.mFrame->GetVisibleArea() != Rect{})
+            shown.push_back(layer);
+    }
+    return shown;
+}
+
+/// The frame that layers are drawn into, and the picture below them where it is copied into it as they are drawn.
+struct Destination
+{
+    VideoFrameRef mFrame;
+    std::optional<Zeph_ConstImage> mBelow{};
+};
+
+/// The lower frame itself unless others may read it, or a layer is drawn from it.
+Destination StartDestination(std::span<const LayerToDraw> inLayers, const VideoFrameRef& inLower,
+                             const CutlistRenderParams& inParams)
+{
+    const bool isALayer = std::ranges::find(inLayers, inLower, &LayerToDraw::mFrame) != inLayers.end();
+    if (inLower && !inLower->IsShared() && !isALayer)
+        return {inLower};
+    const VideoFrameRef destination = CreateDestination(inLower, inParams);
+    if (!destination || !inLower)
+        return {destination};
+    if (!CopiesAlongTheLayers(inLower, destination))
+    {
+        const Result copied = Nilo::VideoFrameManipulators::CopyFrame(inLower, destination, inParams.mRenderQuality);
+        return {Succeeded(copied) ? destination : nullptr};
+    }
+    Nilo::WritePixels(destination);
+    if (inLower->IsKnownOpaque())
+        destination->NotifyOpaque();
+    return {destination, Nilo::ReadPixels(inLower)};
 }
 
 } // namespace
+
+VideoFrameRef CompositeLayers(std::span<const LayerToDraw> inLayers, const VideoFrameRef& inLowerFrame,
+                              const CutlistRenderParams& inRenderParams)
+{
+    QEL_REQUIRE(!inLowerFrame || FrameAlreadyConformsToOutput(inLowerFrame, inRenderParams));
+    std::vector<LayerToDraw> layers = GetShownLayers(inLayers, bool(inLowerFrame));
+    if (layers.empty())
+        return inLowerFrame;
+
+    for (LayerToDraw& layer : layers)
+        if (!(layer.mFrame = PrepareForDrawing(layer.mFrame, inRenderParams)))
+            return nullptr;
+    const VideoFrameRef lower = inLowerFrame ? PrepareForDrawing(inLowerFrame, inRenderParams) : nullptr;
+    if (inLowerFrame && !lower)
+        return nullptr;
+
+    const auto [destination, below] = StartDestination(layers, lower, inRenderParams);
+    if (!destination)
+        return nullptr;
+
+    std::vector<Zeph_StackedLayer> stack;
+    for (const LayerToDraw& layer : layers)
+    {
+        const bool isFirst = &layer == &layers.front();
+        destination->SetFieldType(GetResultFieldType(layer.mFrame, isFirst ? lower : destination, inRenderParams));
+        AddLayerFields(layer.mFrame, destination, layer, inRenderParams, lower || !isFirst, stack);
+    }
+    return Succeeded(Zeph_MotionStack(stack, below)) ? destination : nullptr;
+}
 
 VideoFrameRef CompositeLayer(const VideoFrameRef& inFrame, const LayerMotion& inMotion1, const LayerMotion& inMotion2,
                              const VideoFrameRef& inLowerFrame, const CutlistRenderParams& inRenderParams)
 {
     QEL_REQUIRE(inFrame);
-    QEL_REQUIRE(!inLowerFrame || FrameAlreadyConformsToOutput(inLowerFrame, inRenderParams));
-    if (inLowerFrame && inFrame->GetVisibleArea() == Rect{})
-        return inLowerFrame;
-
-    const VideoFrameRef upper = PrepareForDrawing(inFrame, inRenderParams);
-    const VideoFrameRef lower = inLowerFrame ? PrepareForDrawing(inLowerFrame, inRenderParams) : nullptr;
-    if (!upper || (inLowerFrame && !lower))
-        return nullptr;
-
-    const bool drawsInPlace = lower && !lower->IsShared() && lower != upper;
-    const VideoFrameRef destination = drawsInPlace ? lower : CreateDestination(lower, inRenderParams);
-    if (!destination)
-        return nullptr;
-    destination->SetFieldType(GetResultFieldType(upper, lower, inRenderParams));
-    return CompositeLayerFields(upper, destination, inMotion1, inMotion2, inRenderParams, bool(lower)) ? destination
-                                                                                                       : nullptr;
+    const LayerToDraw layer[] = {{inFrame, inMotion1, inMotion2}};
+    return CompositeLayers(layer, inLowerFrame, inRenderParams);
 }
 
 VideoFrameRef RenderLayerWithMotion(const VideoFrameRef& inFrame, const MotionParams& inMotion1,

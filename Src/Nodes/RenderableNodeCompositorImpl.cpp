@@ -11,6 +11,9 @@ namespace Korv
 namespace
 {
 
+/// Layers drawn together are all held at once, so a deep stack is drawn a few at a time.
+constexpr std::size_t kMostLayersDrawnTogether = 4;
+
 /// The frame itself unless a single field is asked for and the frame has two.
 VideoFrameRef KeepRequestedField(const VideoFrameRef& inFrame, const CutlistRenderParams& inParams)
 {
@@ -122,18 +125,31 @@ Result CompositorProducer::RenderFrame(const FrameTime& inTime, const CutlistRen
                                        VideoFrameRef& outFrame)
 {
     outFrame = mLayers.empty() ? GetBlackVideoFrame(inParams) : nullptr;
+    // Layers above the bottom one wait to be drawn together, which reads and writes the frame below them once.
+    std::vector<LayerToDraw> waiting;
+    const auto drawWaiting = [&] {
+        if (!waiting.empty())
+            outFrame = CompositeLayers(waiting, outFrame, inParams);
+        waiting.clear();
+        return outFrame != nullptr;
+    };
     for (const CompositorLayer& layer : mLayers)
     {
         VideoFrameRef frame;
         if (const Result result = layer.Render(inTime, inParams, frame); Failed(result))
-            return result;
-        outFrame = outFrame ? CompositeLayer(frame, layer.mUpperMotion, layer.mLowerMotion, outFrame, inParams)
-                            : layer.Place(frame, inParams);
+            return drawWaiting() ? result : kRenderResultFail;
+        if (!outFrame)
+            outFrame = layer.Place(frame, inParams);
+        else
+            waiting.push_back({frame, layer.mUpperMotion, layer.mLowerMotion});
+        if (waiting.size() == kMostLayersDrawnTogether && !drawWaiting())
+            return kRenderResultFail;
         if (!outFrame)
             return kRenderResultFail;
     }
-    if (outFrame)
-        outFrame = KeepRequestedField(outFrame, inParams);
+    if (!drawWaiting())
+        return kRenderResultFail;
+    outFrame = KeepRequestedField(outFrame, inParams);
     return outFrame ? kResultOK : kRenderResultFail;
 }
 

@@ -20,7 +20,7 @@ void Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, f
 void RemoveMatte(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, Pixel inMatte);
 bool IsAlphaInUse(const Zeph_ConstImage& inImage);
 void ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);
-void Draw(const Shift& inShift, float inOpacity, BlendMode inMode);
-void Draw(const Warp& inWarp, float inOpacity, BlendMode inMode);
+PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode);
+PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode);
 
 } // namespace Zeph::General

@@ -103,42 +103,79 @@ float Coverage(const WarpRun& inRun, std::int32_t inIndex)
     return std::max(inside(0) + inside(1) - 1, 0.0f) * std::max(inside(2) + inside(3) - 1, 0.0f);
 }
 
+class ShiftDrawing final : public PartDrawing
+{
+public:
+    ShiftDrawing(const Shift& inShift, float inOpacity, BlendMode inMode)
+        : mShift(inShift), mPainter(inShift.mSource, inShift.mDestination, inOpacity, inMode),
+          mLayer(inShift.mArea.Width())
+    {
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const Shift rows = mShift.Within(inBand);
+        const Rect& area = rows.mArea;
+        for (std::int32_t y = area.mTop; y < area.mBottom; y += rows.mRowStep)
+        {
+            ReadRow(rows.mSource, area.mLeft - rows.mOffset.mX, y - rows.mOffset.mY, mPainter.GetSpace(), mLayer);
+            mPainter.Paint(area.mLeft, y, mLayer);
+        }
+    }
+
+private:
+    Shift mShift;
+    Painter mPainter;
+    std::vector<Pixel> mLayer;
+};
+
+class WarpDrawing final : public PartDrawing
+{
+public:
+    WarpDrawing(const Warp& inWarp, float inOpacity, BlendMode inMode)
+        : mWarp(inWarp), mPainter(inWarp.mSource, inWarp.mDestination, inOpacity, inMode),
+          mReduced(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(), mPainter.GetSpace().GetFormat())
+    {
+        Resample(mWarp.mSource, Filter::Reduction(mWarp.mSource.mWidth, mWarp.mReductionX),
+                 Filter::Reduction(mWarp.mSource.mHeight, mWarp.mReductionY), mReduced.Get());
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const RowBand rows = mWarp.Within(inBand);
+        for (std::int32_t y = rows.mTop; y < rows.mBottom; ++y)
+        {
+            const WarpRow row = mWarp.GetRow(y);
+            if (row.mCount == 0)
+                continue;
+            mLayer.assign(row.mCount, {});
+            for (const auto& [run, share] : row.mLines)
+                for (std::int32_t i = 0; i < run.mCount; ++i)
+                {
+                    Pixel& pixel = mLayer[run.mLeft - row.mLeft + i];
+                    pixel = pixel + Sample(mReduced.Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
+                }
+            mPainter.Paint(row.mLeft, y, mLayer);
+        }
+    }
+
+private:
+    Warp mWarp;
+    Painter mPainter;
+    OwnedImage mReduced;
+    std::vector<Pixel> mLayer;
+};
+
 } // namespace
 
-void Draw(const Shift& inShift, float inOpacity, BlendMode inMode)
+PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode)
 {
-    const Rect& area = inShift.mArea;
-    Painter painter(inShift.mSource, inShift.mDestination, inOpacity, inMode);
-    std::vector<Pixel> layer(area.Width());
-    for (std::int32_t y = area.mTop; y < area.mBottom; y += inShift.mRowStep)
-    {
-        ReadRow(inShift.mSource, area.mLeft - inShift.mOffset.mX, y - inShift.mOffset.mY, painter.GetSpace(), layer);
-        painter.Paint(area.mLeft, y, layer);
-    }
+    return std::make_unique<ShiftDrawing>(inShift, inOpacity, inMode);
 }
 
-void Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
+PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode)
 {
-    Painter painter(inWarp.mSource, inWarp.mDestination, inOpacity, inMode);
-    const OwnedImage reduced(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(), painter.GetSpace().GetFormat());
-    Resample(inWarp.mSource, Filter::Reduction(inWarp.mSource.mWidth, inWarp.mReductionX),
-             Filter::Reduction(inWarp.mSource.mHeight, inWarp.mReductionY), reduced.Get());
-
-    std::vector<Pixel> layer;
-    for (std::int32_t y = 0; y < inWarp.mDestination.mHeight; ++y)
-    {
-        const WarpRow row = inWarp.GetRow(y);
-        if (row.mCount == 0)
-            continue;
-        layer.assign(row.mCount, {});
-        for (const auto& [run, share] : row.mLines)
-            for (std::int32_t i = 0; i < run.mCount; ++i)
-            {
-                Pixel& pixel = layer[run.mLeft - row.mLeft + i];
-                pixel = pixel + Sample(reduced.Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
-            }
-        painter.Paint(row.mLeft, y, layer);
-    }
+    return std::make_unique<WarpDrawing>(inWarp, inOpacity, inMode);
 }
 
 } // namespace Zeph::General

@@ -132,6 +132,8 @@ Warp MakeWarp(const Zeph_Layer& inLayer, const Mapping& inMapping, Field inSourc
     if (inDestinationField != kField_Both)
     {
         warp.mLineHeight = 0.5;
+        warp.mFirstRow = inDestinationField == kField_Lower ? 1 : 0;
+        warp.mRowStep = 2;
         auto& [left, right, top, bottom] = warp.mInside;
         for (Plane* plane : {&warp.mU, &warp.mV, &left, &right, &top, &bottom})
         {
@@ -200,6 +202,23 @@ WarpRow Warp::GetRow(std::int32_t inY) const
         }
     row.mCount = std::max(right - row.mLeft, 0);
     return row;
+}
+
+Shift Shift::Within(const RowBand& inBand) const
+{
+    Shift rows = *this;
+    if (inBand.mTop > mArea.mTop)
+        rows.mArea.mTop += (inBand.mTop - mArea.mTop + mRowStep - 1) / mRowStep * mRowStep;
+    rows.mArea.mBottom = std::max(std::min(mArea.mBottom, inBand.mBottom), rows.mArea.mTop);
+    return rows;
+}
+
+RowBand Warp::Within(const RowBand& inBand) const
+{
+    const auto firstAtOrBelow = [&](std::int32_t inPictureRow) {
+        return std::clamp((inPictureRow - mFirstRow + mRowStep - 1) / mRowStep, 0, mDestination.mHeight);
+    };
+    return {firstAtOrBelow(inBand.mTop), firstAtOrBelow(inBand.mBottom)};
 }
 
 Placement PlaceLayer(const Zeph_Layer& inLayer)

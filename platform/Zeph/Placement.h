@@ -3,10 +3,18 @@
 #include "Zeph/Color.h"
 
 #include <array>
+#include <memory>
 
 /// The geometry of drawing a layer, which the general and the vector routines share.
 namespace Zeph
 {
+
+/// Rows of the destination picture, from mTop down to before mBottom.
+struct RowBand
+{
+    std::int32_t mTop = 0;
+    std::int32_t mBottom = 0;
+};
 
 /// A layer that moves by whole pixels.
 struct Shift
@@ -16,6 +24,9 @@ struct Shift
     Point mOffset; ///< Of the source's top left, in the destination.
     Rect mArea;    ///< What is drawn of the destination.
     std::int32_t mRowStep = 1;
+
+    /// The same shift, drawing only the rows of its area that lie in the band.
+    Shift Within(const RowBand& inBand) const;
 };
 
 /// A value that changes evenly along a run of pixels.
@@ -80,10 +91,17 @@ struct Warp
     float mAntiFlicker = 0;
     double mLineHeight = 1; ///< One line of the picture, in rows of mDestination.
 
+    /// Row y of mDestination is row mFirstRow + mRowStep × y of the picture: one field's rows, or all of them.
+    std::int32_t mFirstRow = 0;
+    std::int32_t mRowStep = 1;
+
     std::int32_t GetReducedWidth() const { return (mSource.mWidth + mReductionX - 1) / mReductionX; }
     std::int32_t GetReducedHeight() const { return (mSource.mHeight + mReductionY - 1) / mReductionY; }
     WarpRun GetRun(double inY) const;
     WarpRow GetRow(std::int32_t inY) const;
+
+    /// The rows of mDestination that lie in the band.
+    RowBand Within(const RowBand& inBand) const;
 };
 
 /// What there is to draw of a layer: nothing, a shift, or a warp for the whole picture or for each field.
@@ -94,5 +112,21 @@ struct Placement
 };
 
 Placement PlaceLayer(const Zeph_Layer& inLayer);
+
+/// A part of a layer made ready to draw, a band of rows at a time: what it needs of its source is prepared once.
+class PartDrawing
+{
+public:
+    virtual ~PartDrawing() = default;
+    virtual void Draw(const RowBand& inBand) = 0;
+};
+
+using PartDrawingPtr = std::unique_ptr<PartDrawing>;
+
+/// The band of a destination's picture that holds all of it.
+inline RowBand WholeBand(const Zeph_ConstImage& inImage)
+{
+    return {0, inImage.mHeight};
+}
 
 } // namespace Zeph

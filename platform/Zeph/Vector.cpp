@@ -179,33 +179,125 @@ template <class Work>
 void ForEachRow(const Shift& inShift, Work inWork)
 {
     const Rect& area = inShift.mArea;
+    if (area.Height() <= 0)
+        return;
     for (std::int32_t y = area.mBottom - 1 - (area.Height() - 1) % inShift.mRowStep; y >= area.mTop;
          y -= inShift.mRowStep)
         inWork(y, y - inShift.mOffset.mY);
 }
 
-bool DrawInLinearLight(const Shift& inShift, float inOpacity)
+class ShiftDrawing final : public PartDrawing
 {
-    const Zeph_PixelFormat format = inShift.mDestination.mFormat;
-    const RowKernels* const kernels = GetRowKernels();
-    if (inShift.mSource.mFormat != kLinearFormat || (format != kLinearFormat && format != kZeph_BGRA_8u) || !kernels)
-        return false;
+public:
+    ShiftDrawing(const Shift& inShift, float inOpacity, BlendMode inMode)
+        : mShift(inShift), mPainter(inShift.mDestination, inOpacity, inMode),
+          mReader(inShift.mSource, inShift.mDestination.mFormat)
+    {
+    }
 
-    const std::int32_t left = inShift.mArea.mLeft;
-    const std::int32_t count = inShift.mArea.Width();
-    Row light(Zeph_BytesOfPixels(kLinearFormat, count));
-    ForEachRow(inShift, [&](std::int32_t inY, std::int32_t inSourceY) {
-        const std::uint8_t* const above =
-            inShift.mSource.Row(inSourceY) + Zeph_BytesOfPixels(kLinearFormat, left - inShift.mOffset.mX);
-        std::uint8_t* const below = inShift.mDestination.Row(inY) + Zeph_BytesOfPixels(format, left);
-        if (format == kLinearFormat)
-            return kernels->mOverLinear(above, inOpacity, below, count);
-        kernels->mToLinear(below, light.data(), count);
-        kernels->mOverLinear(above, inOpacity, light.data(), count);
-        kernels->mFromLinear(light.data(), below, count);
-    });
-    return true;
-}
+    void Draw(const RowBand& inBand) override
+    {
+        const Shift rows = mShift.Within(inBand);
+        const Rect& area = rows.mArea;
+        ForEachRow(rows, [&](std::int32_t inY, std::int32_t inSourceY) {
+            mPainter.Paint(area.mLeft, inY, mReader.Read(inSourceY) + (area.mLeft - rows.mOffset.mX) * kPixelBytes,
+                           area.Width());
+        });
+    }
+
+private:
+    Shift mShift;
+    Painter mPainter;
+    RowReader mReader;
+};
+
+/// A plain layer in linear light, over linear light or over 8-bit levels.
+class LinearShiftDrawing final : public PartDrawing
+{
+public:
+    static bool CanDraw(const Shift& inShift)
+    {
+        const Zeph_PixelFormat format = inShift.mDestination.mFormat;
+        return inShift.mSource.mFormat == kLinearFormat && (format == kLinearFormat || format == kZeph_BGRA_8u) &&
+               GetRowKernels();
+    }
+
+    LinearShiftDrawing(const Shift& inShift, float inOpacity)
+        : mShift(inShift), mOpacity(inOpacity), mLight(Zeph_BytesOfPixels(kLinearFormat, inShift.mArea.Width()))
+    {
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const RowKernels& kernels = *GetRowKernels();
+        const Zeph_PixelFormat format = mShift.mDestination.mFormat;
+        const std::int32_t left = mShift.mArea.mLeft;
+        const std::int32_t count = mShift.mArea.Width();
+        ForEachRow(mShift.Within(inBand), [&](std::int32_t inY, std::int32_t inSourceY) {
+            const std::uint8_t* const above =
+                mShift.mSource.Row(inSourceY) + Zeph_BytesOfPixels(kLinearFormat, left - mShift.mOffset.mX);
+            std::uint8_t* const below = mShift.mDestination.Row(inY) + Zeph_BytesOfPixels(format, left);
+            if (format == kLinearFormat)
+                return kernels.mOverLinear(above, mOpacity, below, count);
+            kernels.mToLinear(below, mLight.data(), count);
+            kernels.mOverLinear(above, mOpacity, mLight.data(), count);
+            kernels.mFromLinear(mLight.data(), below, count);
+        });
+    }
+
+private:
+    Shift mShift;
+    float mOpacity;
+    Row mLight;
+};
+
+class WarpDrawing final : public PartDrawing
+{
+public:
+    static bool CanDraw(const Warp& inWarp, BlendMode inMode)
+    {
+        const Zeph_ConstImage& source = inWarp.mSource;
+        const std::ptrdiff_t mostRowBytes =
+            std::max<std::ptrdiff_t>(std::abs(source.mRowBytes), AlignedRowBytes(kZeph_BGRA_8u, source.mWidth));
+        return Painter::CanPaint(source, inWarp.mDestination, inMode) &&
+               std::min(inWarp.GetReducedWidth(), inWarp.GetReducedHeight()) >= 2 &&
+               std::max(source.mWidth, source.mHeight) <= kMaxSampledSide &&
+               mostRowBytes * source.mHeight <= std::numeric_limits<std::int32_t>::max();
+    }
+
+    WarpDrawing(const Warp& inWarp, float inOpacity, BlendMode inMode)
+        : mWarp(inWarp), mSource(inWarp.mSource), mPainter(inWarp.mDestination, inOpacity, inMode)
+    {
+        const Zeph_PixelFormat format = mWarp.mDestination.mFormat;
+        if (mWarp.mReductionX > 1 || mWarp.mReductionY > 1 || mSource.mFormat != format)
+        {
+            mPrepared.emplace(mWarp.GetReducedWidth(), mWarp.GetReducedHeight(), format);
+            Resample(mSource, Filter::Reduction(mSource.mWidth, mWarp.mReductionX),
+                     Filter::Reduction(mSource.mHeight, mWarp.mReductionY), mPrepared->Get());
+            mSource = mPrepared->Get();
+        }
+        mLines.fill(Row(mWarp.mDestination.mWidth * kPixelBytes));
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const RowBand rows = mWarp.Within(inBand);
+        const bool isBottomUp = Zeph_IsOriginBottomLeft(mWarp.mDestination.mFormat);
+        for (std::int32_t i = rows.mTop; i < rows.mBottom; ++i)
+        {
+            const std::int32_t y = isBottomUp ? rows.mBottom - 1 - (i - rows.mTop) : i;
+            if (const WarpRow row = mWarp.GetRow(y); row.mCount > 0)
+                mPainter.Paint(row.mLeft, y, SampleLines(mSource, row, mLines), row.mCount);
+        }
+    }
+
+private:
+    Warp mWarp;
+    std::optional<OwnedImage> mPrepared;
+    Zeph_ConstImage mSource;
+    Painter mPainter;
+    std::array<Row, 3> mLines;
+};
 
 std::uint32_t AlphaBitsOf(Zeph_PixelFormat inFormat)
 {
@@ -362,48 +454,20 @@ bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange)
     return true;
 }
 
-bool Draw(const Shift& inShift, float inOpacity, BlendMode inMode)
+PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode)
 {
-    if (!Painter::CanPaint(inShift.mSource, inShift.mDestination, inMode))
-        return inMode == kBlendMode_Normal && DrawInLinearLight(inShift, inOpacity);
-    const Rect& area = inShift.mArea;
-    Painter painter(inShift.mDestination, inOpacity, inMode);
-    RowReader reader(inShift.mSource, inShift.mDestination.mFormat);
-    ForEachRow(inShift, [&](std::int32_t inY, std::int32_t inSourceY) {
-        painter.Paint(area.mLeft, inY, reader.Read(inSourceY) + (area.mLeft - inShift.mOffset.mX) * kPixelBytes,
-                      area.Width());
-    });
-    return true;
+    if (Painter::CanPaint(inShift.mSource, inShift.mDestination, inMode))
+        return std::make_unique<ShiftDrawing>(inShift, inOpacity, inMode);
+    if (inMode == kBlendMode_Normal && LinearShiftDrawing::CanDraw(inShift))
+        return std::make_unique<LinearShiftDrawing>(inShift, inOpacity);
+    return nullptr;
 }
 
-bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode)
+PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode)
 {
-    const Zeph_Image& destination = inWarp.mDestination;
-    Zeph_ConstImage source = inWarp.mSource;
-    const std::ptrdiff_t mostRowBytes =
-        std::max<std::ptrdiff_t>(std::abs(source.mRowBytes), AlignedRowBytes(kZeph_BGRA_8u, source.mWidth));
-    if (!Painter::CanPaint(source, destination, inMode) ||
-        std::min(inWarp.GetReducedWidth(), inWarp.GetReducedHeight()) < 2 ||
-        std::max(source.mWidth, source.mHeight) > kMaxSampledSide ||
-        mostRowBytes * source.mHeight > std::numeric_limits<std::int32_t>::max())
-        return false;
-
-    std::optional<OwnedImage> prepared;
-    if (inWarp.mReductionX > 1 || inWarp.mReductionY > 1 || source.mFormat != destination.mFormat)
-    {
-        prepared.emplace(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(), destination.mFormat);
-        Resample(source, Filter::Reduction(source.mWidth, inWarp.mReductionX),
-                 Filter::Reduction(source.mHeight, inWarp.mReductionY), prepared->Get());
-        source = prepared->Get();
-    }
-
-    Painter painter(destination, inOpacity, inMode);
-    std::array<Row, 3> lines;
-    lines.fill(Row(destination.mWidth * kPixelBytes));
-    for (const std::int32_t y : RowsOf(destination))
-        if (const WarpRow row = inWarp.GetRow(y); row.mCount > 0)
-            painter.Paint(row.mLeft, y, SampleLines(source, row, lines), row.mCount);
-    return true;
+    if (!WarpDrawing::CanDraw(inWarp, inMode))
+        return nullptr;
+    return std::make_unique<WarpDrawing>(inWarp, inOpacity, inMode);
 }
 
 } // namespace Zeph::Vector

@@ -22,7 +22,8 @@ void WriteSums(const Sums& inSums, const Zeph_Image& inDestination);
 bool Flatten(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination, float inOpacity);
 std::optional<bool> IsAlphaInUse(const Zeph_ConstImage& inImage);
 bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);
-bool Draw(const Shift& inShift, float inOpacity, BlendMode inMode);
-bool Draw(const Warp& inWarp, float inOpacity, BlendMode inMode);
+/// Null, having prepared nothing, for a part that these routines cannot draw.
+PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode);
+PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode);
 
 } // namespace Zeph::Vector

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace Zeph;
 using OLT::Result;
@@ -107,6 +108,48 @@ struct FieldGeometry
     double mStart;
     double mStep;
 };
+
+/// What one band of the destination holds: small enough that its rows stay in the processor's cache.
+constexpr std::ptrdiff_t kBandBytes = std::ptrdiff_t{128} << 10;
+
+/// Of an even number of rows, so that both fields of an interlaced picture are in every band; in the order of memory.
+/// What is drawn once is drawn whole: a band pays only where a second pass over it finds it in the cache.
+std::vector<RowBand> BandsOf(const Zeph_Image& inImage, std::size_t inPasses)
+{
+    if (inPasses < 2)
+        return {WholeBand(inImage)};
+    const std::ptrdiff_t rowBytes = std::max<std::ptrdiff_t>(std::abs(inImage.mRowBytes), 1);
+    const auto rows = static_cast<std::int32_t>(std::max<std::ptrdiff_t>(kBandBytes / rowBytes & ~1, 2));
+    std::vector<RowBand> bands;
+    for (std::int32_t top = 0; top < inImage.mHeight; top += rows)
+        bands.push_back({top, std::min(top + rows, inImage.mHeight)});
+    if (Zeph_IsOriginBottomLeft(inImage.mFormat))
+        std::ranges::reverse(bands);
+    return bands;
+}
+
+Rect AsRect(const RowBand& inBand, const Zeph_ConstImage& inImage)
+{
+    return {0, inBand.mTop, inImage.mWidth, inBand.mBottom};
+}
+
+std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers)
+{
+    std::vector<PartDrawingPtr> drawings;
+    for (const auto& [layer, mode] : inLayers)
+    {
+        const Placement placement = PlaceLayer(layer);
+        const auto prepare = [&](const auto& inPart) {
+            const float opacity = std::min(layer.mOpacity, 1.0f);
+            PartDrawingPtr drawing = Vector::Prepare(inPart, opacity, mode);
+            drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, opacity, mode));
+        };
+        if (placement.mShift)
+            prepare(*placement.mShift);
+        std::ranges::for_each(placement.mWarps, prepare);
+    }
+    return drawings;
+}
 
 } // namespace
 
@@ -299,16 +342,30 @@ Result Zeph_Motion(const Zeph_Layer& inLayer)
 
 Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
 {
-    const bool isKnownMode = inMode <= kBlendMode_Add || inMode == kBlendMode_Normal;
-    return Run(IsValid(inLayer.mSource) && IsValid(inLayer.mDestination) && isKnownMode, [&] {
-        const Placement placement = PlaceLayer(inLayer);
-        const auto draw = [&](const auto& inPart) {
-            const float opacity = std::min(inLayer.mOpacity, 1.0f);
-            if (!Vector::Draw(inPart, opacity, inMode))
-                General::Draw(inPart, opacity, inMode);
-        };
-        if (placement.mShift)
-            draw(*placement.mShift);
-        std::ranges::for_each(placement.mWarps, draw);
+    const Zeph_StackedLayer layers[] = {{inLayer, inMode}};
+    return Zeph_MotionStack(layers);
+}
+
+Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
+{
+    const Zeph_Image destination = inLayers.empty() ? Zeph_Image{} : inLayers.front().mLayer.mDestination;
+    const auto isDrawable = [&](const Zeph_StackedLayer& inLayer) {
+        const bool isKnownMode = inLayer.mMode <= kBlendMode_Add || inLayer.mMode == kBlendMode_Normal;
+        const Zeph_Image& own = inLayer.mLayer.mDestination;
+        return IsValid(inLayer.mLayer.mSource) && IsValid(own) && isKnownMode && own.mBase == destination.mBase &&
+               own.mRowBytes == destination.mRowBytes && AreOfOneSize(own, destination) &&
+               own.mFormat == destination.mFormat;
+    };
+    const bool isBelowUsable =
+        !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
+    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
+        const std::vector<PartDrawingPtr> drawings = PrepareDrawings(inLayers);
+        for (const RowBand& band : BandsOf(destination, drawings.size() + (inBelow ? 1 : 0)))
+        {
+            if (inBelow)
+                Copy(inBelow->Area(AsRect(band, destination)), destination.Area(AsRect(band, destination)));
+            for (const PartDrawingPtr& drawing : drawings)
+                drawing->Draw(band);
+        }
     });
 }

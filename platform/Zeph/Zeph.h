@@ -246,6 +246,21 @@ struct Zeph_Layer
 OLT::Result Zeph_Motion(const Zeph_Layer& inLayer);
 OLT::Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, qelmediatypes::BlendMode inMode);
 
+/// One of several layers that are drawn over one destination.
+struct Zeph_StackedLayer
+{
+    Zeph_Layer mLayer;
+    qelmediatypes::BlendMode mMode = qelmediatypes::kBlendMode_Normal;
+};
+
+/// The picture that drawing the layers with Zeph_MotionWithBlendMode one after the other gives, bottom first, over
+/// inBelow when it is given (an image of the destination's size and format, which the destination's pixels start from)
+/// or else over the destination's own pixels. Every layer has the same destination, and no source shares pixels with
+/// it. The destination is worked on a band of rows at a time, through every layer, so that its rows stay in the
+/// processor's cache from one layer to the next. Fails, having drawn nothing, when any one layer would.
+OLT::Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers,
+                             const std::optional<Zeph_ConstImage>& inBelow = std::nullopt);
+
 /// Scratch memory from the pool, for the length of one operation. Null when there is none.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize);
 void Zeph_FreeTransientMemoryBlock(void* inBlock);

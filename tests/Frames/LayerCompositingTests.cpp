@@ -128,6 +128,73 @@ TEST(Layers, CarryTheSourcesFieldsThroughARenderOfOneField)
     EXPECT_TRUE(Shows(drawn, Fields(kRed, kBlue)));
 }
 
+TEST(Layers, DrawnTogetherLookAsDrawnOneAfterTheOther)
+{
+    CutlistRenderParams oneField = kParams;
+    oneField.mFieldNumber = kFieldNumber_First;
+    CutlistRenderParams best = kParams;
+    best.mRenderQuality = kRenderQuality_Max;
+    CutlistRenderParams interlaced = kParams;
+    interlaced.mFieldType = kFieldType_UpperFirst;
+    const auto lowerFirst = [] {
+        const VideoFrameRef frame = MakeFrame(8, 8, Fields(kGreen, Grey(30)));
+        frame->SetFieldType(kFieldType_LowerFirst);
+        return frame;
+    };
+    const auto translucent = [] { return MakeFrame(6, 6, Coordinates(1, 2)); };
+    const auto opaque = [] {
+        const VideoFrameRef frame = MakeFrame(8, 8, kBlue);
+        frame->NotifyOpaque();
+        return frame;
+    };
+    const std::vector<LayerToDraw> layers = {
+        {translucent(), kHalfOpaque, kHalfOpaque},
+        {lowerFirst(), {{.mDestinationY = 0.4f, .mScaleY = 0.7f}}, {{.mMotionValue1 = 20}}},
+        {GetBlackVideoFrame(kParams), {}, {}},
+        {MakeFrame(8, 8, Grey(140)),
+         {{.mOpacity = 0.3f}, kBlendMode_Multiply, 0.7f},
+         {{.mOpacity = 0.3f}, kBlendMode_Multiply, 0.7f}},
+        {opaque(), {{.mScaleX = 0.5f, .mScaleY = 0.5f}}, {{.mScaleX = 0.5f, .mScaleY = 0.5f}}}};
+    const auto upperFirst = [&] {
+        const VideoFrameRef frame = opaque();
+        frame->SetFieldType(kFieldType_UpperFirst);
+        return frame;
+    };
+    // Drawn one after the other into a frame of its own, each layer is drawn whole and nothing is copied: that is the
+    // picture that drawing them together, a band at a time, must give, also over a cached frame that it copies.
+    const struct
+    {
+        const char* mName;
+        CutlistRenderParams mParams;
+        std::function<VideoFrameRef()> mLower;
+    } cases[] = {{"over nothing", kParams, [] { return VideoFrameRef(); }},
+                 {"over a frame", kParams, opaque},
+                 {"over interlaced fields", interlaced, upperFirst},
+                 {"in a render of one field", oneField, opaque},
+                 {"in linear light", best, opaque}};
+    for (const auto& [name, params, lower] : cases)
+        for (std::size_t count = 1; count <= layers.size(); ++count)
+            for (const bool isCached : {false, true})
+            {
+                const auto drawn = std::span(layers).first(count);
+                VideoFrameRef oneByOne = lower();
+                for (const auto& [frame, motion1, motion2] : drawn)
+                    oneByOne = CompositeLayer(frame, motion1, motion2, oneByOne, params);
+                const VideoFrameRef below = lower();
+                const VideoFrameRef together =
+                    CompositeLayers(drawn, isCached && below ? Shared(below) : below, params);
+                const std::string what =
+                    std::string(name) + (isCached ? ", cached, " : ", ") + std::to_string(count) + " layers";
+                ASSERT_TRUE(oneByOne && together) << what;
+                EXPECT_TRUE(Shows(
+                    together, [&](int inX, int inY) { return ColorAt(oneByOne, inX, inY); }, 0))
+                    << what;
+                EXPECT_EQ(together->GetFieldType(), oneByOne->GetFieldType()) << what;
+                EXPECT_EQ(together->GetPixelFormat(), oneByOne->GetPixelFormat()) << what;
+                EXPECT_EQ(together->IsKnownOpaque(), oneByOne->IsKnownOpaque()) << what;
+            }
+}
+
 TEST(Layers, RequireAFrameAndALowerFrameThatConforms)
 {
     EXPECT_EQ(ViolatedContract([] { Over(nullptr, {}, nullptr); }), "inFrame");

@@ -421,6 +421,82 @@ TEST_P(ImageRoutine, InterlacedLayersKeepTheirFieldsApartAndInOrder)
         }
 }
 
+TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
+{
+    // Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
+    constexpr int kWidth = 1000;
+    const auto noise = [](int inSeed) {
+        return [=](int inX, int inY) {
+            const unsigned mixed = (inX * 7919u + inY * 104729u + inSeed * 1299709u) * 2654435761u;
+            return Color{int(mixed >> 24), int(mixed >> 16 & 255), int(mixed >> 8 & 255),
+                         inY % 3 == 0 ? int(mixed & 255) : 255};
+        };
+    };
+    const Zeph_Layer layers[] = {
+        {.mDestinationY = 0.45f},
+        {.mDestinationX = 0.3f, .mField = kField_Lower},
+        {.mScaleX = 0.4f, .mScaleY = 0.4f, .mRotation = 10, .mOpacity = 0.8f},
+        {.mScaleX = 1.3f, .mScaleY = 0.7f, .mRotation = -4, .mAntiFlicker = 0.5},
+        {.mVisibleArea = Rect{20, 10, 400, 50}, .mOpacity = 0.5f, .mField = kField_Upper},
+        {.mSourceFieldType = kFieldType_UpperFirst, .mDestinationFieldType = kFieldType_LowerFirst, .mScaleY = 0.6f}};
+    const BlendMode modes[] = {kBlendMode_Normal, kBlendMode_Multiply, kBlendMode_Normal,
+                               kBlendMode_Screen, kBlendMode_Normal,   kBlendMode_Difference};
+    for (const PixelFormat format : DrawableFormats())
+        for (const int height : {90, 91})
+        {
+            std::vector<TightImage> sources;
+            for (int i = 0; i < std::ssize(layers); ++i)
+                sources.emplace_back(MakeFrame(700 - 40 * i, 60 + 4 * i, noise(i), format));
+            TightImage below(MakeFrame(kWidth, height, noise(99), format));
+            TightImage oneByOne = below;
+            TightImage banded(kWidth, height, format);
+
+            std::vector<Zeph_StackedLayer> stack;
+            for (int i = 0; i < std::ssize(layers); ++i)
+            {
+                Zeph_Layer layer = layers[i];
+                layer.mSource = sources[i].Get();
+                layer.mDestination = oneByOne.Get();
+                ASSERT_EQ(Zeph_MotionWithBlendMode(layer, modes[i]), kResultOK);
+                layer.mDestination = banded.Get();
+                stack.push_back({layer, modes[i]});
+            }
+            ASSERT_EQ(Zeph_MotionStack(stack, below.Get()), kResultOK);
+            EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << testing::PrintToString(format) << ", height " << height;
+
+            // Without an image below, the destination's own pixels are drawn over.
+            banded = below;
+            ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
+            EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << testing::PrintToString(format) << ", height " << height;
+        }
+}
+
+TEST(ImageLayers, AStackWithALayerThatCannotBeDrawnDrawsNothing)
+{
+    TightImage source(MakeFrame(8, 8, kWhite, kBGRA));
+    TightImage destination(MakeFrame(8, 8, kBlack, kBGRA));
+    TightImage other(MakeFrame(8, 8, kBlack, kBGRA));
+    const std::vector<std::uint8_t> before = destination.mBytes;
+    const Zeph_Layer layer{.mSource = source.Get(), .mDestination = destination.Get()};
+    Zeph_Layer elsewhere = layer;
+    elsewhere.mDestination = other.Get();
+    const struct
+    {
+        const char* mName;
+        std::vector<Zeph_StackedLayer> mStack;
+    } cases[] = {{"an unknown blend mode", {{layer}, {layer, BlendMode{7}}}},
+                 {"another destination", {{layer}, {elsewhere}}},
+                 {"no source", {{layer}, {Zeph_Layer{.mDestination = destination.Get()}}}}};
+    for (const auto& [name, stack] : cases)
+    {
+        EXPECT_EQ(Zeph_MotionStack(stack), kResultFail) << name;
+        EXPECT_EQ(destination.mBytes, before) << name;
+    }
+    TightImage small(MakeFrame(4, 8, kRed, kBGRA));
+    const Zeph_StackedLayer alone[] = {{layer}};
+    EXPECT_EQ(Zeph_MotionStack(alone, small.Get()), kResultFail) << "an image below of another size";
+}
+
 TEST(ImageBounds, NoRoutineLeavesItsBuffersAtAnySizeOrMotion)
 {
     const std::pair<int, int> sizes[] = {{1, 1}, {1, 4}, {3, 1}, {2, 2}, {17, 5}};

@@ -88,6 +88,14 @@ void ExpectAgreement(const TightImage& inDestination, int inTolerance,
         destination, tolerance, [&](const Zeph_Image& out) { return Vector::call; },                                   \
         [&](const Zeph_Image& out) { General::call; })
 
+/// Draws a prepared part of a layer over all of the destination. False when the routines declined to prepare it.
+bool DrawWhole(const PartDrawingPtr& inDrawing, const Zeph_Image& inDestination)
+{
+    if (inDrawing)
+        inDrawing->Draw(WholeBand(inDestination));
+    return inDrawing != nullptr;
+}
+
 /// Calls the check with noise in each width and pair of formats that the vector routines write.
 void ForEachSourceAndDestination(const std::function<void(const Zeph_ConstImage&, const TightImage&)>& inCheck)
 {
@@ -229,15 +237,18 @@ TEST(VectorRoutines, DrawWithinTwoLevels)
                     placed.mSource = source.Get();
                     placed.mDestination = inDestination;
                     const auto [shift, warps] = PlaceLayer(placed);
-                    return shift ? inRoutine(*shift, 0.8f, std::get<2>(kind))
-                                 : inRoutine(warps.at(0), 0.8f, std::get<2>(kind));
+                    return DrawWhole(shift ? inRoutine(*shift, 0.8f, std::get<2>(kind))
+                                           : inRoutine(warps.at(0), 0.8f, std::get<2>(kind)),
+                                     inDestination);
                 };
                 ExpectAgreement(
                     Noise(width, 12, std::get<1>(kind)), 2,
                     [&](const Zeph_Image& out) {
-                        return draw(out, [](auto... inAll) { return Vector::Draw(inAll...); });
+                        return draw(out, [](auto... inAll) { return Vector::Prepare(inAll...); });
                     },
-                    [&](const Zeph_Image& out) { draw(out, [](auto... inAll) { General::Draw(inAll...); }); });
+                    [&](const Zeph_Image& out) {
+                        draw(out, [](auto... inAll) { return General::Prepare(inAll...); });
+                    });
             }
 }
 
@@ -251,8 +262,17 @@ TEST(VectorRoutines, WorkInLinearLightWithinOneLevel)
         EXPECT_AGREEMENT(levels, 1, Convert(light.Get(), out));
         EXPECT_AGREEMENT(light, 1, Convert(levels.Get(), out));
         for (const TightImage& below : {levels, Noise(width, kHeight, kLinear)})
-            EXPECT_AGREEMENT(
-                below, 1, Draw(Shift{light.Get(), out, {-1, 1}, {0, 1, width - 1, kHeight}}, 0.7f, kBlendMode_Normal));
+        {
+            const auto shift = [&](const Zeph_Image& inDestination) {
+                return Shift{light.Get(), inDestination, {-1, 1}, {0, 1, width - 1, kHeight}};
+            };
+            ExpectAgreement(
+                below, 1,
+                [&](const Zeph_Image& out) {
+                    return DrawWhole(Vector::Prepare(shift(out), 0.7f, kBlendMode_Normal), out);
+                },
+                [&](const Zeph_Image& out) { DrawWhole(General::Prepare(shift(out), 0.7f, kBlendMode_Normal), out); });
+        }
     }
 }
 
