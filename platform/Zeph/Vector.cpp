@@ -4,6 +4,8 @@
 #include "Zeph/Kernels/RowKernels.h"
 #include "Zeph/PixelMemory.h"
 
+#include <hwy/cache_control.h>
+
 #include <deque>
 #include <limits>
 #include <ranges>
@@ -324,6 +326,8 @@ bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestina
     for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
         GetRowKernels()->mConvertPlanar(GetPlanarRow(inSource, y), inSource.mChromaShiftX != 0, conversion,
                                         inDestination.Row(y), inDestination.mWidth);
+    // The rows were stored past the caches, and whoever takes the frame next must see them.
+    hwy::FlushStream();
     return true;
 }
 

@@ -153,6 +153,9 @@ std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled
     }
     const RebindToUnsigned<decltype(kFixedLevels)> words;
     const Half<Rebind<std::uint32_t, decltype(kFixedLevels)>> pixels;
+    // A converted frame is seldom read again before it leaves the caches: stores that pass them by save the reads that
+    // ordinary stores would make of the lines they fill. The caller flushes them.
+    const bool streams = reinterpret_cast<std::uintptr_t>(outRow) % (MaxLanes(pixels) * kPixelBytes) == 0;
     std::ptrdiff_t x = 0;
     for (; x + kFixedLanes <= inCount; x += kFixedLanes)
     {
@@ -164,8 +167,11 @@ std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled
         const auto third = BitCast(words, channels[2].Apply(cr, cb, y));
         const auto store = [&](auto inFirstTwo, auto inThird, std::ptrdiff_t inX) {
             const auto joined = PromoteTo(pixels, inFirstTwo) | ShiftLeft<16>(PromoteTo(pixels, inThird));
-            StoreU(joined | Set(pixels, kOpaqueAlpha), pixels,
-                   reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes));
+            auto* const to = reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes);
+            if (streams)
+                Stream(joined | Set(pixels, kOpaqueAlpha), pixels, to);
+            else
+                StoreU(joined | Set(pixels, kOpaqueAlpha), pixels, to);
         };
         store(LowerHalf(firstTwo), LowerHalf(third), x);
         const Half<decltype(words)> half;
