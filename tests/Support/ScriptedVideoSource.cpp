@@ -77,6 +77,12 @@ Quor::SourceFillRequest ScriptedVideoSource::GetLastFillRequest() const
     return mLastFillRequest;
 }
 
+std::vector<Rect> ScriptedVideoSource::GetAskedSizes() const
+{
+    const std::lock_guard lock(mMutex);
+    return mAskedSizes;
+}
+
 Tavi::SourceKind ScriptedVideoSource::GetSourceKind() const
 {
     return mScript.mIsStill ? Tavi::kSourceKind_Still : Tavi::kSourceKind_Moving;
@@ -98,6 +104,10 @@ Guid ScriptedVideoSource::GetFrameID(const Quor::SourceFrameRequest& inRequest) 
 Result ScriptedVideoSource::GetFormatDescription(TickTime, Quor::SourceFrameFormat& ioFormat,
                                                  const Tavi::BinaryData&) const
 {
+    {
+        const std::lock_guard lock(mMutex);
+        mAskedSizes.push_back(ioFormat.mBounds);
+    }
     ioFormat = {mScript.mPixelFormat, GetBounds(), mScript.mPixelAspectRatio, mScript.mFieldType,
                 ioFormat.mRenderQuality};
     return kResultOK;

@@ -69,6 +69,9 @@ public:
     std::vector<std::int64_t> GetReads() const;
     Quor::SourceFillRequest GetLastFillRequest() const;
 
+    /// The size of every frame that it was asked for, by a read or a prefetch, in order.
+    std::vector<Rect> GetAskedSizes() const;
+
     /// The request for a frame, and how many prefetch tokens are held.
     Quor::SourceFrameRequest RequestFor(std::int64_t inFrame) const { return {{inFrame, mScript.mFrameRate}}; }
     long GetOpenTokenCount() const { return mToken.use_count() - 1; }
@@ -118,6 +121,7 @@ private:
     const std::shared_ptr<void> mToken = std::make_shared<int>();
     mutable std::mutex mMutex;
     std::vector<std::int64_t> mReads;
+    mutable std::vector<Rect> mAskedSizes;
     Quor::SourceFillRequest mLastFillRequest;
 };
 
