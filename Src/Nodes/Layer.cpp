@@ -1,9 +1,116 @@
 #include "Nodes/Layer.h"
 
 #include "Frames/LayerCompositing.h"
+#include "Nodes/RenderableNodeClipImpl.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace Korv
 {
+namespace
+{
+
+/// The drawing reduces a frame by powers of two until a step between destination pixels is no wider than this many
+/// source pixels; just under 2, so that a scale of one half reduces whichever way it was rounded.
+constexpr double kWidestStep = 1.999;
+
+/// No frame is wider or taller.
+constexpr std::uint32_t kLargestReduction = 1u << 15;
+
+/// The power of two by which the drawing reduces the frame in the axis that it reduces less, worked out as the drawing
+/// does for the steps in the source of one destination pixel.
+std::uint32_t GetDrawingReduction(const MotionParams& inMotion, const CutlistRenderParams& inParams)
+{
+    const double radians = std::remainder(inMotion.mMotionValue1, 360.0) * std::numbers::pi / 180;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    const double aspect = inParams.mPixelAspectRatio.AsDouble();
+    const auto step = [](double inPerX, double inPerY, double inScale) {
+        return std::hypot(inPerX * (1 / inScale), inPerY * (1 / inScale));
+    };
+    const double narrower =
+        std::min(step(cosine, sine / aspect, inMotion.mScaleX), step(-sine * aspect, cosine, inMotion.mScaleY));
+    if (!std::isfinite(narrower))
+        return 1;
+    std::uint32_t reduction = 1;
+    while (reduction < kLargestReduction && narrower / reduction > kWidestStep)
+        reduction *= 2;
+    return reduction;
+}
+
+/// A nominal size of 0 stands for the frame's own, and stays so.
+bool ReducesEvenly(std::uint32_t inWidth, std::uint32_t inHeight, std::uint32_t inFactor)
+{
+    return inWidth % inFactor == 0 && inHeight % inFactor == 0;
+}
+
+/// Below medium quality the drawing samples without filtering, and reduces nothing. Fields are drawn each by itself at
+/// offsets of their own, which a frame reduced beforehand does not keep.
+std::uint32_t ChooseReduction(const NodeRef& inNode, const FrameTime& inTime, const MotionParams& inUpper,
+                              const MotionParams& inLower, const CutlistRenderParams& inParams)
+{
+    const bool filters =
+        inParams.mRenderQuality != kRenderQuality_Draft && inParams.mRenderQuality != kRenderQuality_Low;
+    const ClipNodeRef clip(inNode);
+    if (!clip || !filters || !inTime.IsProgressive() || IsInterlaced(inParams.mFieldType) ||
+        inParams.mFieldNumber != kFieldNumber_WholeFrame)
+        return 1;
+    std::uint32_t reduction = std::min(GetDrawingReduction(inUpper, inParams), GetDrawingReduction(inLower, inParams));
+    for (; reduction > 1; reduction /= 2)
+        if (ReducesEvenly(inParams.mWidth, inParams.mHeight, reduction) &&
+            ReducesEvenly(inUpper.mNominalWidth, inUpper.mNominalHeight, reduction) &&
+            ReducesEvenly(inLower.mNominalWidth, inLower.mNominalHeight, reduction) &&
+            clip->RendersReduced(inParams, reduction))
+            return reduction;
+    return 1;
+}
+
+/// Drawn this much larger, the reduced frame covers what the whole one would, and its source point stays on the
+/// same place in the picture.
+void Enlarge(MotionParams& ioMotion, std::uint32_t inFactor)
+{
+    ioMotion.mScaleX *= static_cast<float>(inFactor);
+    ioMotion.mScaleY *= static_cast<float>(inFactor);
+    ioMotion.mNominalWidth /= inFactor;
+    ioMotion.mNominalHeight /= inFactor;
+}
+
+struct LayerMotions
+{
+    LayerMotion mUpper;
+    LayerMotion mLower;
+    std::uint32_t mReduction = 1;
+};
+
+LayerMotions GetLayerMotions(const NodeRef& inNode, const FrameTime& inTime, const CutlistRenderParams& inParams,
+                             LayerSize inSize)
+{
+    LayerMotions motions;
+    motions.mUpper = GetLayerMotion(inNode, inTime.mUpper, inParams);
+    motions.mLower = inTime.IsProgressive() ? motions.mUpper : GetLayerMotion(inNode, inTime.mLower, inParams);
+    if (inSize == LayerSize::ReducedWhenDrawnSmall)
+        motions.mReduction = ChooseReduction(inNode, inTime, motions.mUpper.mMotion, motions.mLower.mMotion, inParams);
+    return motions;
+}
+
+} // namespace
+
+CutlistRenderParams ReduceRenderParams(CutlistRenderParams inParams, std::uint32_t inFactor)
+{
+    inParams.mWidth /= inFactor;
+    inParams.mHeight /= inFactor;
+    inParams.mScaleX /= inFactor;
+    inParams.mScaleY /= inFactor;
+    return inParams;
+}
+
+CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTime& inTime,
+                                        const CutlistRenderParams& inParams, LayerSize inSize)
+{
+    return ReduceRenderParams(inParams,
+                              GetLayerMotions(inInput.mNode, inTime - inInput.mOffset, inParams, inSize).mReduction);
+}
 
 LayerMotion GetLayerMotion(const OLT::UnknownRef& inNode, TickTime inTime, const CutlistRenderParams& inParams)
 {
@@ -12,25 +119,36 @@ LayerMotion GetLayerMotion(const OLT::UnknownRef& inNode, TickTime inTime, const
     return provider && Succeeded(provider->GetIntrinsicParameters(inTime, inParams, motion)) ? motion : LayerMotion();
 }
 
-CompositorLayer::CompositorLayer(const NodeInput& inInput, const FrameTime& inTime, const CutlistRenderParams& inParams)
+CompositorLayer::CompositorLayer(const NodeInput& inInput, const FrameTime& inTime, const CutlistRenderParams& inParams,
+                                 LayerSize inSize)
     : mOffset(inInput.mOffset)
 {
     const FrameTime time = inTime - mOffset;
-    mProducer = GetNodeProducer(inInput.mNode, time, inParams);
-    mUpperMotion = GetLayerMotion(inInput.mNode, time.mUpper, inParams);
-    mLowerMotion = time.IsProgressive() ? mUpperMotion : GetLayerMotion(inInput.mNode, time.mLower, inParams);
+    const LayerMotions motions = GetLayerMotions(inInput.mNode, time, inParams, inSize);
+    mUpperMotion = motions.mUpper;
+    mLowerMotion = motions.mLower;
+    mReduction = motions.mReduction;
+    if (mReduction > 1)
+    {
+        Enlarge(mUpperMotion.mMotion, mReduction);
+        Enlarge(mLowerMotion.mMotion, mReduction);
+    }
+    mProducer = GetNodeProducer(inInput.mNode, time, ReduceRenderParams(inParams, mReduction));
 }
 
 Result CompositorLayer::Render(const FrameTime& inTime, const CutlistRenderParams& inParams,
                                VideoFrameRef& outFrame) const
 {
-    const Result result = mProducer ? mProducer->RenderFrame(inTime - mOffset, inParams, outFrame) : kRenderResultFail;
+    const Result result =
+        mProducer ? mProducer->RenderFrame(inTime - mOffset, ReduceRenderParams(inParams, mReduction), outFrame)
+                  : kRenderResultFail;
     return Succeeded(result) && !outFrame ? kRenderResultFail : result;
 }
 
+/// The input's hash is that of the reduced frame: its size is in its parameters.
 Guid CompositorLayer::GetFrameHash(const FrameTime& inTime, const CutlistRenderParams& inParams) const
 {
-    return mProducer ? mProducer->GetFrameHash(inTime - mOffset, inParams) : Guid();
+    return mProducer ? mProducer->GetFrameHash(inTime - mOffset, ReduceRenderParams(inParams, mReduction)) : Guid();
 }
 
 VideoFrameRef CompositorLayer::Place(const VideoFrameRef& inFrame, const CutlistRenderParams& inParams) const

@@ -103,6 +103,9 @@ private:
     static constexpr std::uint32_t kInputCount = 3;
     static constexpr std::uint32_t kMatteInput = 2;
 
+    /// The layers are blended with each other at the size of the render.
+    LayerSize GetLayerSize() const override { return LayerSize::Whole; }
+
     void MixNodeType(IdentityHash& ioHash) const override
     {
         RenderableNodeCompositorImpl::MixNodeType(ioHash);

@@ -1,6 +1,7 @@
 #include "Nodes/RenderableNodeClipImpl.h"
 
 #include "Nodes/ClipNodeProducer.h"
+#include "Nodes/RenderableNodeMediaImpl.h"
 #include "qelcore/Contract.h"
 
 #include <algorithm>
@@ -88,6 +89,15 @@ ProducerRef RenderableNodeClipImpl::GetProducer(const FrameTime& inTime, const C
 {
     return MakeProducer({.mHash = mHash, .mTransform = mTimeTransform, .mOperatorCount = mOperators.size()}, inTime,
                         inParams);
+}
+
+/// Effects may work on pixels of the frame's own size, and an adjustment layer acts on the frame below at its size.
+bool RenderableNodeClipImpl::RendersReduced(const CutlistRenderParams& inParams, std::uint32_t inFactor) const
+{
+    if (mHasEffectOperators || mIsAdjustmentLayer || mInputs.size() != 1)
+        return false;
+    const MediaNodeRef media(mInputs.front().mNode);
+    return media && media->RendersReduced(inParams, inFactor);
 }
 
 ProducerRef RenderableNodeClipImpl::GetProducerForOperatorInput(std::size_t inPosition, const FrameTime& inTime,

@@ -85,7 +85,12 @@ void RenderableNodeCompositorImpl::SelectInputs(std::uint64_t inRenderTag, TickT
 void RenderableNodeCompositorImpl::Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams,
                                             PrefetchList& ioPrefetches)
 {
-    PrefetchInputs(SelectInputs(inParams.mRenderTag), inTime, inParams, ioPrefetches);
+    QEL_REQUIRE(!mMutable);
+    const Tavi::TimeTransformRef transform = GetTimeTransform();
+    for (const NodeInput& input : SelectInputs(inParams.mRenderTag))
+        PrefetchNode(input.mNode, TransformFrameTime(transform, inTime - input.mOffset),
+                     GetLayerInputParams(input, inTime, inParams, GetLayerSize()), ioPrefetches);
+    PrefetchSelf(inTime, inParams, ioPrefetches);
 }
 
 ProducerRef RenderableNodeCompositorImpl::GetProducer(const FrameTime& inTime, const CutlistRenderParams& inParams)
@@ -93,7 +98,7 @@ ProducerRef RenderableNodeCompositorImpl::GetProducer(const FrameTime& inTime, c
     std::vector<CompositorLayer> layers;
     layers.reserve(mInputs.size());
     for (const NodeInput& input : SelectInputs(inParams.mRenderTag))
-        if (CompositorLayer layer(input, inTime, inParams); layer.mProducer)
+        if (CompositorLayer layer(input, inTime, inParams, GetLayerSize()); layer.mProducer)
             layers.push_back(std::move(layer));
     return OLT::Create<CompositorProducer>(GetHash(), std::move(layers));
 }

@@ -1,6 +1,7 @@
 #include "Nodes/RenderableNodeMediaImpl.h"
 
 #include "Graph/TimeRanges.h"
+#include "Nodes/Layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,19 @@ void RenderableNodeMediaImpl::PrefetchSelf(const FrameTime& inTime, const Cutlis
 void RenderableNodeMediaImpl::GetExtendedStillRanges(const TimeRange& inRange, Tavi::TimeRangeList& ioRanges)
 {
     AppendRangesWithin(mStillRanges, inRange, ioRanges);
+}
+
+/// Stages that make fields, and a scaler that picks one field of two when it reduces, would give another picture; a
+/// nested sequence would draw its own layers at the other size.
+bool RenderableNodeMediaImpl::RendersReduced(const CutlistRenderParams& inParams, std::uint32_t inFactor) const
+{
+    if (!mSetup->mSource || !IsReadable() || mSetup->mRenderBlack || mFieldProcessing != Quor::kFieldProcessing_None ||
+        mSetup->mVideoFormat->GetFieldType() != kFieldType_Progressive)
+        return false;
+    const Rect whole = GetConformedRect(inParams);
+    const Rect reduced = GetConformedRect(ReduceRenderParams(inParams, inFactor));
+    return reduced.Width() * static_cast<std::int32_t>(inFactor) == whole.Width() &&
+           reduced.Height() * static_cast<std::int32_t>(inFactor) == whole.Height();
 }
 
 bool RenderableNodeMediaImpl::PlaysUntouched() const

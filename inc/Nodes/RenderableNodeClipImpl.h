@@ -64,6 +64,10 @@ public:
     ProducerRef GetProducerForOperatorInput(std::size_t inPosition, const FrameTime& inTime,
                                             const CutlistRenderParams& inParams);
 
+    /// True when its frame rendered with the parameters reduced by the factor (a power of two) is its whole frame so
+    /// reduced, with the picture in the same place: a clip of a medium without effects, which its layer draws.
+    bool RendersReduced(const CutlistRenderParams& inParams, std::uint32_t inFactor) const;
+
     /// The time at which the keyframes of motion and opacity are read.
     virtual TickTime GetParameterTime(TickTime inNodeTime) const;
 

@@ -32,6 +32,10 @@ public:
     void GetSmartRenderSegments(const TimeRange& inRange, PixelFormat inFormat, bool inUsePreviews,
                                 Tavi::SmartRenderSegmentMap& ioSegments) override;
 
+protected:
+    /// Whether the inputs that are drawn small are rendered reduced, in the render and in the prefetch alike.
+    virtual LayerSize GetLayerSize() const { return LayerSize::ReducedWhenDrawnSmall; }
+
 private:
     NodeFlags ComputeNodeFlags() const override;
     void MixInputDetails(IdentityHash& ioHash) const override;

@@ -40,6 +40,11 @@ public:
         return Korv::GetConformedRect(*mSetup, inParams);
     }
 
+    /// True when the frame rendered with the parameters reduced by the factor (a power of two) is the whole frame so
+    /// reduced, with the picture in the same place: a progressive medium read from a file, whose conformed size
+    /// shrinks by exactly the factor. Only the chain's scaler then works at the other size.
+    bool RendersReduced(const CutlistRenderParams& inParams, std::uint32_t inFactor) const;
+
 private:
     void MixNodeType(IdentityHash& ioHash) const override;
     NodeFlags ComputeNodeFlags() const override;
