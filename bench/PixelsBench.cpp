@@ -98,6 +98,25 @@ void Layer(State& ioState, Alpha inAlpha, const LayerMotion& inMotion, RenderQua
     });
 }
 
+/// A layer that is drawn small has its frame reduced to half its size first, and is drawn twice as large.
+void ReducedLayer(State& ioState, const LayerMotion& inMotion)
+{
+    const Cycle whole, lower, half({.mWidth = kWidth / 2, .mHeight = kHeight / 2});
+    const CutlistRenderParams params{.mWidth = kWidth,
+                                     .mHeight = kHeight,
+                                     .mPixelAspectRatio = kPixelAspectRatio_Square,
+                                     .mPixelFormat = kBGRA,
+                                     .mRenderQuality = kQuality};
+    LayerMotion enlarged = inMotion;
+    enlarged.mMotion.mScaleX *= 2;
+    enlarged.mMotion.mScaleY *= 2;
+    Measure(ioState, [&](std::size_t i) {
+        if (const Result result = Nilo::VideoFrameManipulators::CopyFrame(whole[i], half[i], kQuality); Failed(result))
+            return result;
+        return CompositeLayer(half[i], enlarged, enlarged, lower[i], params) ? kResultOK : kResultFail;
+    });
+}
+
 void Copy(State& ioState, const Kind& inFrom, const Kind& inTo)
 {
     const Cycle from(inFrom), to(inTo);
@@ -152,6 +171,7 @@ void Add(const std::string& inName, Function inFunction)
     const LayerMotion inset{{.mScaleX = 0.4f, .mScaleY = 0.4f, .mMotionValue1 = 10, .mOpacity = 0.8f}};
     Add("Inset", layer(Alpha::Opaque, inset));
     Add("Inset/Quality2", layer(Alpha::Opaque, inset, kRenderQuality_Low));
+    Add("Inset/Reduced", [=](State& ioState) { ReducedLayer(ioState, inset); });
     Add("Rotate", layer(Alpha::Opaque, {{.mMotionValue1 = 10}}));
     Add("UYVYToBGRA", copy({.mFormat = kPixelFormat_UYVY_422_8u_709}, {}));
     Add("NewFrame", NewFrame);
