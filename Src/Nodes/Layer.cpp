@@ -112,6 +112,14 @@ CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTim
                               GetLayerMotions(inInput.mNode, inTime - inInput.mOffset, inParams, inSize).mReduction);
 }
 
+void PrefetchLayerInputs(std::span<const NodeInput> inInputs, const FrameTime& inTime,
+                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches)
+{
+    for (const NodeInput& input : inInputs)
+        PrefetchNode(input.mNode, inTime - input.mOffset, GetLayerInputParams(input, inTime, inParams, inSize),
+                     ioPrefetches);
+}
+
 LayerMotion GetLayerMotion(const OLT::UnknownRef& inNode, TickTime inTime, const CutlistRenderParams& inParams)
 {
     const auto provider = OLT::Query<IRenderableNodeIntrinsicParameterProvider>(inNode);

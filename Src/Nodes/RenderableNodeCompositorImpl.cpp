@@ -86,10 +86,7 @@ void RenderableNodeCompositorImpl::Prefetch(const FrameTime& inTime, const Cutli
                                             PrefetchList& ioPrefetches)
 {
     QEL_REQUIRE(!mMutable);
-    const Tavi::TimeTransformRef transform = GetTimeTransform();
-    for (const NodeInput& input : SelectInputs(inParams.mRenderTag))
-        PrefetchNode(input.mNode, TransformFrameTime(transform, inTime - input.mOffset),
-                     GetLayerInputParams(input, inTime, inParams, GetLayerSize()), ioPrefetches);
+    PrefetchLayerInputs(SelectInputs(inParams.mRenderTag), inTime, inParams, GetLayerSize(), ioPrefetches);
     PrefetchSelf(inTime, inParams, ioPrefetches);
 }
 

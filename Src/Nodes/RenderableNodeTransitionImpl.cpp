@@ -3,6 +3,7 @@
 #include "Graph/PropertyText.h"
 #include "Nodes/Layer.h"
 #include "Quor/Media.h"
+#include "qelcore/Contract.h"
 #include "qelcore/StringStream.h"
 
 #include <bit>
@@ -96,6 +97,15 @@ NodeFlags RenderableNodeTransitionImpl::ComputeNodeFlags() const
         if (input.mNode)
             flags = flags & input.mNode->GetNodeFlags();
     return flags;
+}
+
+/// Each side as its layer renders it.
+void RenderableNodeTransitionImpl::Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams,
+                                            PrefetchList& ioPrefetches)
+{
+    QEL_REQUIRE(!mMutable);
+    PrefetchLayerInputs(mInputs, inTime, inParams, LayerSize::ReducedWhenDrawnSmall, ioPrefetches);
+    PrefetchSelf(inTime, inParams, ioPrefetches);
 }
 
 Result RenderableNodeTransitionImpl::GetIntrinsicParameters(TickTime inTime, const CutlistRenderParams& inParams,

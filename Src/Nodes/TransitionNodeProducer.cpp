@@ -39,7 +39,10 @@ public:
     {
         const std::vector<NodeInput>& inputs = mNode->mInputs;
         QEL_REQUIRE_AS(inputs.size() == mSides.size(), "inInputs.size() == 2");
-        mSides = {CompositorLayer(inputs.front(), inTime, inParams), CompositorLayer(inputs.back(), inTime, inParams)};
+        // Frames that the caller gives are whole.
+        const LayerSize size = mFixedFrames ? LayerSize::Whole : LayerSize::ReducedWhenDrawnSmall;
+        mSides = {CompositorLayer(inputs.front(), inTime, inParams, size),
+                  CompositorLayer(inputs.back(), inTime, inParams, size)};
     }
 
     Guid GetFrameHash(const FrameTime& inTime, const CutlistRenderParams& inParams) override

@@ -24,6 +24,10 @@ CutlistRenderParams ReduceRenderParams(CutlistRenderParams inParams, std::uint32
 CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTime& inTime,
                                         const CutlistRenderParams& inParams, LayerSize inSize);
 
+/// Prefetches the inputs of layers, each at its own time and with the parameters with which its layer renders it.
+void PrefetchLayerInputs(std::span<const NodeInput> inInputs, const FrameTime& inTime,
+                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches);
+
 /// An input made ready for one frame. The operations take the parent's time and parameters.
 struct CompositorLayer
 {

@@ -27,6 +27,7 @@ public:
     explicit RenderableNodeTransitionImpl(const Quor::TransitionRef& inTransition);
 
     ImmutableString GetNodeType() const override;
+    void Prefetch(const FrameTime& inTime, const CutlistRenderParams& inParams, PrefetchList& ioPrefetches) override;
     ProducerRef GetProducer(const FrameTime& inTime, const CutlistRenderParams& inParams) override;
 
     /// The blend mode and opacity of the outgoing side, or else of the incoming one. Each side's motion is drawn by

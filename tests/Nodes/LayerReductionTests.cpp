@@ -153,6 +153,41 @@ TEST_F(LayerReduction, AReducedFrameAndTheWholeOneAreCachedApart)
     }
 }
 
+/// Two sides that show the same inset dissolve into that inset.
+TEST_F(LayerReduction, TheSidesOfATransitionAreReducedAsLayersAre)
+{
+    const ScriptedSourceRef outgoing = PatternSource(96, 64), incoming = PatternSource(96, 64);
+    const Inset inset;
+    const Host::SequenceRef sequence = Host::Sequence::Create(kSequence);
+    const Host::TrackID track = sequence->AddTrack();
+    sequence->AddClip(track, InsetClip(Host::CreateMedia(outgoing), inset));
+    Host::Clip second = InsetClip(Host::CreateMedia(incoming), inset);
+    second.mStart = second.mInPoint = Frames(4);
+    second.mTransitionIn = Host::Transition{Frames(4)};
+    sequence->AddClip(track, second);
+    Korv::CutlistRenderParams params = ParamsAt(sequence, kRenderQuality_High);
+    params.mFrameTime = Tavi::FrameTime::Progressive(Frames(3));
+
+    const Korv::PrefetchList prefetches = PrefetchWith(params);
+    const Tavi::VideoFrameRef frame = RenderWith(params);
+    const Korv::LayerMotion motion = DrawnAs(inset, 96, 64);
+    const Tavi::VideoFrameRef expected =
+        Korv::CompositeLayer(MakeFrame(96, 64, Pattern), motion, motion, nullptr, params);
+    ASSERT_TRUE(frame && expected);
+    EXPECT_LE(LargestDifference(frame, expected), kTolerance);
+    std::vector<Guid> prefetched, read;
+    for (const Korv::PrefetchRef& prefetch : prefetches)
+        prefetched.push_back(prefetch->GetFrameID());
+    for (const ScriptedSourceRef& side : {outgoing, incoming})
+    {
+        EXPECT_THAT(side->GetAskedSizes(), testing::ElementsAre(Rect::OfSize(48, 32), Rect::OfSize(48, 32)));
+        for (const std::int64_t number : side->GetReads())
+            read.push_back(side->GetFrameID(side->RequestFor(number)));
+    }
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_THAT(prefetched, testing::UnorderedElementsAreArray(read));
+}
+
 TEST_F(LayerReduction, APrefetchAsksForTheReducedFramesThatTheRenderReads)
 {
     const ScriptedSourceRef source = PatternSource(96, 64);
