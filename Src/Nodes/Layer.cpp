@@ -108,6 +108,8 @@ CutlistRenderParams ReduceRenderParams(CutlistRenderParams inParams, std::uint32
 CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTime& inTime,
                                         const CutlistRenderParams& inParams, LayerSize inSize)
 {
+    if (inSize == LayerSize::Whole)
+        return inParams;
     return ReduceRenderParams(inParams,
                               GetLayerMotions(inInput.mNode, inTime - inInput.mOffset, inParams, inSize).mReduction);
 }

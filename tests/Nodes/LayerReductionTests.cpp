@@ -38,6 +38,7 @@ struct Inset
     float mRotation = 10;  ///< Clockwise degrees.
     KeyframePoint mPosition{0.3, 0.6};
     KeyframePoint mAnchor{0.5, 0.5}; ///< In units of the medium's size.
+    BlendMode mBlendMode = kBlendMode_Normal;
 };
 
 Host::Clip InsetClip(const Host::MediaRef& inMedia, const Inset& inInset)
@@ -51,13 +52,14 @@ Host::Clip InsetClip(const Host::MediaRef& inMedia, const Inset& inInset)
                                                        : std::nullopt,
                                     .mRotation = inInset.mRotation,
                                     .mAnchor = inInset.mAnchor},
-            .mOpacity = Host::Opacity{80}};
+            .mOpacity = Host::Opacity{80, inInset.mBlendMode}};
 }
 
 /// How the medium's own frame is drawn when it is not reduced: from the clip's values.
 Korv::LayerMotion DrawnAs(const Inset& inInset, int inWidth, int inHeight)
 {
     const float scale = inInset.mScale / 100;
+    const bool blends = inInset.mBlendMode != kBlendMode_Normal;
     return {{.mDestinationX = static_cast<float>(inInset.mPosition.mX),
              .mDestinationY = static_cast<float>(inInset.mPosition.mY),
              .mSourceX = static_cast<float>(inInset.mAnchor.mX),
@@ -65,9 +67,11 @@ Korv::LayerMotion DrawnAs(const Inset& inInset, int inWidth, int inHeight)
              .mScaleX = inInset.mScaleWidth > 0 ? inInset.mScaleWidth / 100 : scale,
              .mScaleY = scale,
              .mMotionValue1 = inInset.mRotation,
-             .mOpacity = 0.8f,
+             .mOpacity = blends ? 1 : 0.8f,
              .mNominalWidth = static_cast<std::uint32_t>(inWidth),
-             .mNominalHeight = static_cast<std::uint32_t>(inHeight)}};
+             .mNominalHeight = static_cast<std::uint32_t>(inHeight)},
+            inInset.mBlendMode,
+            blends ? 0.8f : 1};
 }
 
 Korv::CutlistRenderParams ParamsAt(const Host::SequenceRef& inSequence, RenderQuality inQuality)
@@ -135,21 +139,26 @@ TEST_F(LayerReduction, ALayerDrawnSmallIsReadSmallAndLooksAsIfDrawnFromTheWholeF
 /// one size must never stand for the other.
 TEST_F(LayerReduction, AReducedFrameAndTheWholeOneAreCachedApart)
 {
-    const Host::MediaRef media = Host::CreateMedia(PatternSource(96, 64));
-    const Inset inset;
-    Korv::CutlistRenderParams params = ParamsAt(
-        Stack({{.mMedia = media, .mDuration = Frames(4)}, InsetClip(media, inset)}, kSequence), kRenderQuality_High);
-    params.mCacheFlags = Korv::kCacheFlags_All;
-
-    const Tavi::VideoFrameRef whole = MakeFrame(96, 64, Pattern);
-    const Korv::LayerMotion motion = DrawnAs(inset, 96, 64);
-    const Tavi::VideoFrameRef expected = Korv::CompositeLayer(whole, motion, motion, whole, params);
-    for (const char* render : {"first", "again"})
+    for (const BlendMode mode : {kBlendMode_Normal, kBlendMode_Multiply})
     {
-        SCOPED_TRACE(render);
-        const Tavi::VideoFrameRef frame = RenderWith(params);
-        ASSERT_TRUE(frame);
-        EXPECT_LE(LargestDifference(frame, expected), kTolerance);
+        SCOPED_TRACE(mode);
+        const Host::MediaRef media = Host::CreateMedia(PatternSource(96, 64));
+        const Inset inset{.mBlendMode = mode};
+        Korv::CutlistRenderParams params =
+            ParamsAt(Stack({{.mMedia = media, .mDuration = Frames(4)}, InsetClip(media, inset)}, kSequence),
+                     kRenderQuality_High);
+        params.mCacheFlags = Korv::kCacheFlags_All;
+
+        const Tavi::VideoFrameRef whole = MakeFrame(96, 64, Pattern);
+        const Korv::LayerMotion motion = DrawnAs(inset, 96, 64);
+        const Tavi::VideoFrameRef expected = Korv::CompositeLayer(whole, motion, motion, whole, params);
+        for (const char* render : {"first", "again"})
+        {
+            SCOPED_TRACE(render);
+            const Tavi::VideoFrameRef frame = RenderWith(params);
+            ASSERT_TRUE(frame);
+            EXPECT_LE(LargestDifference(frame, expected), kTolerance);
+        }
     }
 }
 
