@@ -98,10 +98,11 @@ void Layer(State& ioState, Alpha inAlpha, const LayerMotion& inMotion, RenderQua
     });
 }
 
-/// A layer that is drawn small has its frame reduced to half its size first, and is drawn twice as large.
+/// A layer that is drawn small has its frame reduced to half its size first, into a new frame as the media's scaler
+/// makes one, and is drawn twice as large.
 void ReducedLayer(State& ioState, const LayerMotion& inMotion)
 {
-    const Cycle whole, lower, half({.mWidth = kWidth / 2, .mHeight = kHeight / 2});
+    const Cycle whole, lower;
     const CutlistRenderParams params{.mWidth = kWidth,
                                      .mHeight = kHeight,
                                      .mPixelAspectRatio = kPixelAspectRatio_Square,
@@ -111,9 +112,14 @@ void ReducedLayer(State& ioState, const LayerMotion& inMotion)
     enlarged.mMotion.mScaleX *= 2;
     enlarged.mMotion.mScaleY *= 2;
     Measure(ioState, [&](std::size_t i) {
-        if (const Result result = Nilo::VideoFrameManipulators::CopyFrame(whole[i], half[i], kQuality); Failed(result))
+        VideoFrameRef half;
+        if (const Result result =
+                Nilo::CreateVideoFrame(half, kBGRA, kWidth / 2, kHeight / 2, kPixelAspectRatio_Square);
+            Failed(result))
             return result;
-        return CompositeLayer(half[i], enlarged, enlarged, lower[i], params) ? kResultOK : kResultFail;
+        if (const Result result = Nilo::VideoFrameManipulators::CopyFrame(whole[i], half, kQuality); Failed(result))
+            return result;
+        return CompositeLayer(half, enlarged, enlarged, lower[i], params) ? kResultOK : kResultFail;
     });
 }
 
