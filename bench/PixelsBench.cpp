@@ -129,9 +129,10 @@ void Copy(State& ioState, const Kind& inFrom, const Kind& inTo)
     Measure(ioState, [&](std::size_t i) { return Nilo::VideoFrameManipulators::CopyFrame(from[i], to[i], kQuality); });
 }
 
-void PlanarToBGRA(State& ioState)
+/// Into the planes' own size, or straight into one reduced along both sides.
+void PlanarToBGRA(State& ioState, int inReduction)
 {
-    const Cycle planes, out;
+    const Cycle planes, out({.mWidth = kWidth / inReduction, .mHeight = kHeight / inReduction});
     Measure(ioState, [&](std::size_t i) {
         const std::uint8_t* const y = ReadPixels(planes[i]).mBase;
         const std::uint8_t* const cb = y + kWidth * kHeight;
@@ -181,7 +182,8 @@ void Add(const std::string& inName, Function inFunction)
     Add("Rotate", layer(Alpha::Opaque, {{.mMotionValue1 = 10}}));
     Add("UYVYToBGRA", copy({.mFormat = kPixelFormat_UYVY_422_8u_709}, {}));
     Add("NewFrame", NewFrame);
-    Add("PlanarToBGRA", PlanarToBGRA);
+    Add("PlanarToBGRA", [](State& ioState) { PlanarToBGRA(ioState, 1); });
+    Add("PlanarToHalfSize", [](State& ioState) { PlanarToBGRA(ioState, 2); });
     Add("VUYAToBGRA", copy({.mFormat = kPixelFormat_VUYA_4444_8u_709}, {}));
     Add("ScaleTo720", copy({}, {.mWidth = 1280, .mHeight = 720}));
     Add("ScaleFrom720", copy({.mWidth = 1280, .mHeight = 720}, {}));

@@ -73,6 +73,20 @@ private:
     std::vector<Pixel> mSum;
 };
 
+void TakeBoxMeans(std::span<const std::uint8_t* const> inRows, std::int32_t inFactor, std::uint8_t* outRow,
+                  std::ptrdiff_t inCount)
+{
+    const auto count = static_cast<std::int32_t>(inRows.size()) * inFactor;
+    for (std::ptrdiff_t x = 0; x < inCount; ++x)
+    {
+        std::int32_t sum = 0;
+        for (const std::uint8_t* row : inRows)
+            for (std::int32_t i = 0; i < inFactor; ++i)
+                sum += row[x * inFactor + i];
+        outRow[x] = static_cast<std::uint8_t>((sum + count / 2) / count);
+    }
+}
+
 } // namespace
 
 void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
@@ -86,15 +100,18 @@ void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 
 void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
 {
-    std::vector<std::array<std::uint8_t, 4>> pixels(inSource.mWidth);
-    const Zeph_ConstImage interleaved{reinterpret_cast<const std::uint8_t*>(pixels.data()), 0, inSource.mWidth, 1,
+    const std::int32_t width = inDestination.mWidth;
+    std::vector<std::array<std::uint8_t, 4>> pixels(width);
+    const Zeph_ConstImage interleaved{reinterpret_cast<const std::uint8_t*>(pixels.data()), 0, width, 1,
                                       InterleavedFormatOf(inSource)};
-    for (std::int32_t y = 0; y < inSource.mHeight; ++y)
+    PlanarRows rows(inSource, ReductionOf(inSource, width, inDestination.mHeight), TakeBoxMeans);
+    const int shift = rows.IsSubsampled() ? inSource.mChromaShiftX : 0;
+    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
     {
-        const PlanarRow row = GetPlanarRow(inSource, y);
-        for (std::int32_t x = 0; x < inSource.mWidth; ++x)
-            pixels[x] = {row.mCr[x >> inSource.mChromaShiftX], row.mCb[x >> inSource.mChromaShiftX], row.mY[x], 255};
-        Convert(interleaved, inDestination.Area({0, y, inSource.mWidth, y + 1}));
+        const PlanarRow row = rows.Read(y);
+        for (std::int32_t x = 0; x < width; ++x)
+            pixels[x] = {row.mCr[x >> shift], row.mCb[x >> shift], row.mY[x], 255};
+        Convert(interleaved, inDestination.Area({0, y, width, y + 1}));
     }
 }
 

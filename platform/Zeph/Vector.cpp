@@ -323,9 +323,11 @@ bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestina
     if (!CanWrite(inDestination))
         return false;
     const RowConversion conversion = MakeConversion(InterleavedFormatOf(inSource), inDestination.mFormat);
+    PlanarRows rows(inSource, ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight),
+                    GetRowKernels()->mTakeBoxMeans);
     for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
-        GetRowKernels()->mConvertPlanar(GetPlanarRow(inSource, y), inSource.mChromaShiftX != 0, conversion,
-                                        inDestination.Row(y), inDestination.mWidth);
+        GetRowKernels()->mConvertPlanar(rows.Read(y), rows.IsSubsampled(), conversion, inDestination.Row(y),
+                                        inDestination.mWidth);
     // The rows were stored past the caches, and whoever takes the frame next must see them.
     hwy::FlushStream();
     return true;

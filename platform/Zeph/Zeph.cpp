@@ -1,6 +1,7 @@
 #include "Zeph/Zeph.h"
 
 #include "Zeph/General.h"
+#include "Zeph/Planar.h"
 #include "Zeph/Vector.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& in
 {
     const bool hasPlanes = inSource.mY && inSource.mCb && inSource.mCr;
     const bool hasKnownSampling = ((inSource.mChromaShiftX | inSource.mChromaShiftY) & ~1) == 0;
-    const bool fits = inSource.mWidth == inDestination.mWidth && inSource.mHeight == inDestination.mHeight;
+    const bool fits = ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight) != 0;
     return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination), [&] {
         if (!Vector::ConvertPlanar(inSource, inDestination))
             General::ConvertPlanar(inSource, inDestination);

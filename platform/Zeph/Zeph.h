@@ -128,7 +128,11 @@ struct Zeph_PlanarImage
     bool mBT709 = false;
 };
 
-/// Both images have one size. The destination is left opaque.
+/// The destination has the picture's size, or a half or a quarter of it along both sides, rounded up, and is left
+/// opaque. A smaller one is the picture scaled down as from medium quality on: each pixel is the mean of the 2 × 2 or
+/// 4 × 4 that it covers, and past the right and lower edges the last column and row count again. The samples are
+/// averaged before they are converted, which keeps within two levels of converting first wherever the colours of a box
+/// stay inside the gamut. An interlaced picture goes into its own size only: a smaller one would mix its fields.
 OLT::Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
 
 /// Scales the source, or one field of it alone, onto the whole destination. Below medium quality a reduction may

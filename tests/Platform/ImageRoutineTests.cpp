@@ -1,9 +1,12 @@
 #include "ImageFixtures.h"
 
+#include "Zeph/General.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gmock/gmock.h>
+#include <random>
 
 namespace Testing
 {
@@ -126,6 +129,82 @@ TEST(ImageConversion, PlanesTakeTheirChromaFromTheRightRowAndField)
     };
     EXPECT_THAT(blueDifferences(false, 1), ElementsAre(10, 10, 20, 20, 30, 30));
     EXPECT_THAT(blueDifferences(true, 2), ElementsAre(11, 21, 11, 21, 31, 21));
+}
+
+/// Planes of a picture whose colours stay inside the gamut, where it does not matter whether samples are averaged
+/// before or after they are converted.
+struct PictureInPlanes
+{
+    PictureInPlanes(int inWidth, int inHeight, int inShiftX, int inShiftY)
+        : mPlanes{.mWidth = inWidth, .mHeight = inHeight, .mChromaShiftX = inShiftX, .mChromaShiftY = inShiftY}
+    {
+        std::minstd_rand random;
+        const auto fill = [&](std::vector<std::uint8_t>& outPlane, int inSize, int inLow, int inHigh) {
+            outPlane.resize(inSize);
+            std::ranges::generate(outPlane,
+                                  [&] { return static_cast<std::uint8_t>(inLow + random() % (inHigh - inLow)); });
+        };
+        const int chromaSize = ((inWidth + inShiftX) >> inShiftX) * ((inHeight + inShiftY) >> inShiftY);
+        fill(mY, inWidth * inHeight, 70, 180);
+        fill(mCb, chromaSize, 108, 148);
+        fill(mCr, chromaSize, 108, 148);
+        mPlanes.mY = mY.data();
+        mPlanes.mCb = mCb.data();
+        mPlanes.mCr = mCr.data();
+    }
+
+    std::vector<std::uint8_t> mY, mCb, mCr;
+    Zeph_PlanarImage mPlanes;
+};
+
+int LargestSampleDifference(const TightImage& inA, const TightImage& inB)
+{
+    int largest = 0;
+    for (std::size_t i = 0; i < inA.mBytes.size(); ++i)
+        largest = std::max(largest, std::abs(inA.mBytes[i] - inB.mBytes.at(i)));
+    return largest;
+}
+
+// Two levels: the whole picture is rounded once when it is converted and once more when it is reduced.
+TEST(ImageConversion, PlanesConvertedIntoAHalfOrAQuarterAreThePictureReducedWithinTwoLevels)
+{
+    for (const auto& [width, height] : {std::pair(40, 24), {41, 25}})
+        for (const auto& [shiftX, shiftY] : {std::pair(1, 1), {1, 0}, {0, 0}})
+        {
+            const PictureInPlanes picture(width, height, shiftX, shiftY);
+            TightImage whole(width, height, kBGRA);
+            ASSERT_EQ(Zeph_ConvertPlanar(picture.mPlanes, whole.Get()), kResultOK);
+            for (const int reduction : {2, 4})
+            {
+                SCOPED_TRACE(testing::Message() << width << " x " << height << ", chroma shifts " << shiftX << shiftY
+                                                << ", reduced by " << reduction);
+                const Zeph::Filter across = Zeph::Filter::Reduction(width, reduction);
+                const Zeph::Filter down = Zeph::Filter::Reduction(height, reduction);
+                TightImage scaled((width + reduction - 1) / reduction, (height + reduction - 1) / reduction, kBGRA);
+                TightImage reduced = scaled;
+                Zeph::General::Resample(whole.Get(), across, down, scaled.Get());
+                ASSERT_EQ(Zeph_ConvertPlanar(picture.mPlanes, reduced.Get()), kResultOK);
+                EXPECT_LE(LargestSampleDifference(reduced, scaled), 2);
+            }
+        }
+}
+
+TEST(ImageConversion, PlanesGoIntoTheirOwnSizeOrAHalfOrAQuarterRoundedUpAndAreNotMixedAcrossFields)
+{
+    PictureInPlanes picture(41, 25, 1, 1);
+    const auto converts = [&](int inWidth, int inHeight) {
+        TightImage destination(inWidth, inHeight, kBGRA);
+        return Zeph_ConvertPlanar(picture.mPlanes, destination.Get()) == kResultOK;
+    };
+    EXPECT_TRUE(converts(41, 25));
+    EXPECT_TRUE(converts(21, 13));
+    EXPECT_TRUE(converts(11, 7));
+    EXPECT_FALSE(converts(20, 12));
+    EXPECT_FALSE(converts(21, 25));
+    EXPECT_FALSE(converts(14, 9));
+    picture.mPlanes.mInterlaced = true;
+    EXPECT_TRUE(converts(41, 25));
+    EXPECT_FALSE(converts(21, 13));
 }
 
 /// Everything below holds in the vector routines (8 bits) and in the general ones (16 bits) alike.

@@ -116,7 +116,7 @@ TEST(VectorRoutines, ConvertWithinOneLevel)
     });
 }
 
-TEST(VectorRoutines, ConvertPlanesOfAnyLevelsWithinOneLevel)
+TEST(VectorRoutines, ConvertPlanesOfAnyLevelsAtTheirOwnSizeOrReducedWithinOneLevel)
 {
     std::minstd_rand random;
     const auto plane = [&](int inSize) {
@@ -125,15 +125,24 @@ TEST(VectorRoutines, ConvertPlanesOfAnyLevelsWithinOneLevel)
         return bytes;
     };
     for (const int width : kWidths)
-        for (const int shift : {0, 1})
-        {
-            const int chromaSize = ((width + shift) >> shift) * (kHeight >> shift);
-            const auto y = plane(width * kHeight), cb = plane(chromaSize), cr = plane(chromaSize);
-            const Zeph_PlanarImage planes{y.data(), cb.data(), cr.data(), width,     kHeight,
-                                          shift,    shift,     false,     shift == 1};
-            for (const PixelFormat format : {kBGRA, kVUYA, kPixelFormat_ARGB_4444_8u})
-                EXPECT_AGREEMENT(TightImage(width, kHeight, format), 1, ConvertPlanar(planes, out));
-        }
+        for (const int height : {kHeight, kHeight + 3})
+            for (const auto& [shiftX, shiftY] : {std::pair(0, 0), {1, 0}, {1, 1}})
+            {
+                const int chromaSize = ((width + shiftX) >> shiftX) * ((height + shiftY) >> shiftY);
+                const auto y = plane(width * height), cb = plane(chromaSize), cr = plane(chromaSize);
+                const Zeph_PlanarImage planes{y.data(), cb.data(), cr.data(), width,      height,
+                                              shiftX,   shiftY,    false,     shiftY == 1};
+                for (const int reduction : {1, 2, 4})
+                {
+                    SCOPED_TRACE(testing::Message() << width << " x " << height << ", chroma shifts " << shiftX
+                                                    << shiftY << ", reduced by " << reduction);
+                    const int reducedWidth = (width + reduction - 1) / reduction;
+                    const int reducedHeight = (height + reduction - 1) / reduction;
+                    for (const PixelFormat format : {kBGRA, kVUYA, kPixelFormat_ARGB_4444_8u})
+                        EXPECT_AGREEMENT(TightImage(reducedWidth, reducedHeight, format), 1,
+                                         ConvertPlanar(planes, out));
+                }
+            }
 }
 
 // Two levels, since a row is rounded once more where it changes format or passes from one kernel to the next.

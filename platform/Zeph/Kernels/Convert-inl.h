@@ -206,3 +206,44 @@ void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowC
     ConvertPlanarRowInFloats({inSource.mY + done, inSource.mCb + chromaDone, inSource.mCr + chromaDone}, inIsSubsampled,
                              inConversion, outRow + done * kPixelBytes, inCount - done);
 }
+
+/// The sums of the runs of inFactor samples that start at each multiple of it, one run to a lane, for inCount runs.
+HWY_INLINE Vec<decltype(kWords)> SumRuns(const std::uint8_t* inSamples, std::int32_t inFactor, std::ptrdiff_t inCount)
+{
+    const Rebind<std::uint8_t, decltype(kWords)> narrow;
+    const Repartition<std::uint8_t, decltype(kWords)> bytes;
+    if (inFactor == 1)
+        return PromoteTo(kWords, LoadSome(narrow, inSamples, inCount));
+    const auto sumPairs = [&](const std::uint8_t* inFrom, std::ptrdiff_t inPairs) {
+        const auto pairs = BitCast(kWords, LoadSome(bytes, inFrom, 2 * inPairs));
+        return (pairs & Set(kWords, 0xFF)) + ShiftRight<8>(pairs);
+    };
+    if (inFactor == 2)
+        return sumPairs(inSamples, inCount);
+    constexpr std::ptrdiff_t kWordLanes = MaxLanes(kWords);
+    const auto lower = sumPairs(inSamples, std::min(2 * inCount, kWordLanes));
+    const auto upper =
+        2 * inCount > kWordLanes ? sumPairs(inSamples + 2 * kWordLanes, 2 * inCount - kWordLanes) : Zero(kWords);
+    return ConcatEven(kWords, upper, lower) + ConcatOdd(kWords, upper, lower);
+}
+
+void TakeBoxMeans(std::span<const std::uint8_t* const> inRows, std::int32_t inFactor, std::uint8_t* outRow,
+                  std::ptrdiff_t inCount)
+{
+    constexpr std::ptrdiff_t kWordLanes = MaxLanes(kWords);
+    const auto count = static_cast<std::int32_t>(inRows.size()) * inFactor;
+    const int shift = std::countr_zero(static_cast<std::uint32_t>(count));
+    const auto mean = [&](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        auto sum = Set(kWords, static_cast<std::uint16_t>(count / 2));
+        for (const std::uint8_t* row : inRows)
+            sum = sum + SumRuns(row + inX * inFactor, inFactor, inSome);
+        const auto levels =
+            DemoteTo(Rebind<std::uint8_t, decltype(kShorts)>(), BitCast(kShorts, ShiftRightSame(sum, shift)));
+        StoreBytes(levels, outRow + inX, inSome);
+    };
+    std::ptrdiff_t x = 0;
+    for (; x + kWordLanes <= inCount; x += kWordLanes)
+        mean(x, kWordLanes);
+    if (x < inCount)
+        mean(x, inCount - x);
+}

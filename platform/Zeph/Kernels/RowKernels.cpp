@@ -2,6 +2,7 @@
 
 #include "Zeph/Kernels/RowKernels.h"
 
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -43,6 +44,7 @@ const RowKernels* SelectKernels()
 {
     static constexpr RowKernels kKernels{.mConvert = ConvertRow,
                                          .mConvertPlanar = ConvertPlanarRow,
+                                         .mTakeBoxMeans = TakeBoxMeans,
                                          .mMix = MixRows,
                                          .mAddToSums = AddToSums,
                                          .mFromSums = FromSums,

@@ -43,6 +43,7 @@ struct RowKernels
     void (*mConvert)(In inSource, const RowConversion& inConversion, Out outRow, std::ptrdiff_t inCount);
     void (*mConvertPlanar)(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
                            Out outRow, std::ptrdiff_t inCount);
+    BoxMeans mTakeBoxMeans;
 
     /// The weights are positive and add up to no more than 1.
     void (*mMix)(std::span<const WeightedRow> inRows, Out outRow, std::ptrdiff_t inCount);
