@@ -72,7 +72,8 @@ void Waiting(benchmark::State& ioState)
 {
     const Korv::RenderFrameRef renderer = CreateRenderer();
     std::promise<void> release;
-    const auto stall = [released = release.get_future().share()](std::int64_t, PixelFormat, Tavi::VideoFrameRef&) {
+    const auto stall = [released = release.get_future().share()](std::int64_t, PixelFormat, const Rect&,
+                                                                 Tavi::VideoFrameRef&) {
         released.wait();
         return kResultFail;
     };

@@ -19,7 +19,7 @@ using namespace Host;
 constexpr VideoFormat kFormat{kWidth, kHeight};
 constexpr std::int64_t kOutputFrames = 4;
 
-Result Read(std::int64_t inFrame, PixelFormat inFormat, Tavi::VideoFrameRef& outFrame)
+Result Read(std::int64_t inFrame, PixelFormat inFormat, const Rect&, Tavi::VideoFrameRef& outFrame)
 {
     const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, kWidth, kHeight, kFormat.mPixelAspectRatio);
     if (Succeeded(result))

@@ -62,7 +62,7 @@ public:
     {
         const TickTime time = inRequest.mTime;
         const std::int64_t frame = IsContinuousTime() ? time.GetTicks() : time.ToFrame64(GetFrameRate());
-        return MakeFrameID(GetModificationID(), IsStillImage() ? 0 : frame, kPixelFormat_Any);
+        return MakeFrameID(GetModificationID(), IsStillImage() ? 0 : frame, kPixelFormat_Any, GetBounds());
     }
 
     Result GetVideoFrame(const Quor::SourceFrameRequest& inRequest, Quor::ReadMode inMode,

@@ -36,7 +36,7 @@ Result CreateFrame(const VideoFormat& inFormat, PixelFormat inPixelFormat, Tavi:
 MediaRef CreateDrawnMedia(const FrameSet& inFrames, Painter inPainter, const MediaSettings& inSettings)
 {
     const auto draw = [inFrames, painter = std::move(inPainter)](std::int64_t inFrame, PixelFormat inFormat,
-                                                                 Tavi::VideoFrameRef& outFrame) {
+                                                                 const Rect&, Tavi::VideoFrameRef& outFrame) {
         if (const Result result = CreateFrame(inFrames.mFormat, kPixelFormat_BGRA_4444_8u, outFrame); Failed(result))
             return result;
         Paint(Nilo::WritePixels(outFrame), painter, inFrame, inFrames.mAlpha != kAlphaChannel_None);

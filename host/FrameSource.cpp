@@ -13,7 +13,10 @@ namespace
 class FrameSource final : public OLT::Component<FrameSource, Quor::Deprecated::IVideoSource, Tavi::ISource>
 {
 public:
-    FrameSource(const FrameSet& inFrames, FrameReader inReader) : mFrames(inFrames), mReader(std::move(inReader)) {}
+    FrameSource(const FrameSet& inFrames, FrameReader inReader)
+        : mFrames(inFrames), mReader(std::move(inReader)), mSizes(ListSizes(inFrames))
+    {
+    }
 
     TickTime GetDuration() const override
     {
@@ -26,6 +29,11 @@ public:
 
     FrameRate GetFrameRate() const override { return mFrames.mFormat.mFrameRate; }
     Rect GetBounds() const override { return mFrames.mFormat.GetBounds(); }
+    std::uint32_t GetFrameSizeCount(PixelFormat) const override { return mSizes.size(); }
+    Rect GetFrameSize(PixelFormat, std::uint32_t inIndex) const override
+    {
+        return inIndex < mSizes.size() ? mSizes[inIndex] : GetBounds();
+    }
     PixelAspectRatio GetPixelAspectRatio() const override { return mFrames.mFormat.mPixelAspectRatio; }
     FieldType GetFieldType() const override { return mFrames.mFormat.mFieldType; }
     AlphaChannel GetAlphaChannel() const override { return mFrames.mAlpha; }
@@ -41,14 +49,16 @@ public:
 
     Result GetFormatDescription(TickTime, Quor::SourceFrameFormat& ioFormat, const Tavi::BinaryData&) const override
     {
-        ioFormat = {GetDeliveredFormat(ioFormat.mPixelFormat), GetBounds(), GetPixelAspectRatio(), GetFieldType()};
+        ioFormat = {GetDeliveredFormat(ioFormat.mPixelFormat), GetDeliveredBounds(ioFormat.mBounds),
+                    GetPixelAspectRatio(), GetFieldType()};
         return kResultOK;
     }
 
     Guid GetFrameID(const Quor::SourceFrameRequest& inRequest) const override
     {
         return MakeFrameID(mModificationID, GetFrameNumber(inRequest.mTime),
-                           GetDeliveredFormat(inRequest.mFormat.mPixelFormat));
+                           GetDeliveredFormat(inRequest.mFormat.mPixelFormat),
+                           GetDeliveredBounds(inRequest.mFormat.mBounds));
     }
 
     Result GetVideoFrame(const Quor::SourceFrameRequest& inRequest, Quor::ReadMode inMode,
@@ -62,7 +72,8 @@ public:
 
         Tavi::VideoFrameRef frame;
         const Result result =
-            mReader(GetFrameNumber(inRequest.mTime), GetDeliveredFormat(inRequest.mFormat.mPixelFormat), frame);
+            mReader(GetFrameNumber(inRequest.mTime), GetDeliveredFormat(inRequest.mFormat.mPixelFormat),
+                    GetDeliveredBounds(inRequest.mFormat.mBounds), frame);
         if (Failed(result))
             return result;
         frame->SetFieldType(GetFieldType());
@@ -92,18 +103,39 @@ private:
                                                         : mFrames.mPixelFormat;
     }
 
+    /// The size asked for when the reader makes it, else its own.
+    Rect GetDeliveredBounds(const Rect& inAsked) const
+    {
+        return std::ranges::find(mSizes, inAsked) != mSizes.end() ? inAsked : GetBounds();
+    }
+
+    static std::vector<Rect> ListSizes(const FrameSet& inFrames)
+    {
+        const VideoFormat& format = inFrames.mFormat;
+        std::vector<Rect> sizes{format.GetBounds()};
+        if (format.mFieldType != kFieldType_Progressive || inFrames.mCadence != kPulldownCadence_None)
+            return sizes;
+        for (const std::int32_t reduction : inFrames.mReductions)
+            sizes.push_back(Rect::OfSize((format.mWidth + reduction - 1) / reduction,
+                                         (format.mHeight + reduction - 1) / reduction));
+        return sizes;
+    }
+
     const FrameSet mFrames;
     const FrameReader mReader;
+    const std::vector<Rect> mSizes; ///< Its own first.
     const Guid mModificationID = Guid::CreateUnique();
 };
 
 } // namespace
 
-/// The modification ID is random, so any change to it is as unique as a hash would be.
-Guid MakeFrameID(const Guid& inModificationID, std::int64_t inFrame, PixelFormat inFormat)
+/// The modification ID is random, so any change to it is as unique as a hash would be. Each value changes bytes of its
+/// own, so that no two frames of one medium share a key.
+Guid MakeFrameID(const Guid& inModificationID, std::int64_t inFrame, PixelFormat inFormat, const Rect& inBounds)
 {
     const std::uint64_t frame = inFrame;
-    const std::uint64_t format = inFormat.mCode;
+    const std::uint64_t format = inFormat.mCode | std::uint64_t{static_cast<std::uint16_t>(inBounds.Width())} << 32 |
+                                 std::uint64_t{static_cast<std::uint16_t>(inBounds.Height())} << 48;
     Guid::Bytes bytes = inModificationID.GuidToBytes();
     for (std::size_t i = 0; i < sizeof frame; ++i)
     {

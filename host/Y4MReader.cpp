@@ -151,10 +151,12 @@ public:
         return {.mFormat = mLayout.mFormat,
                 .mFrameCount = std::ssize(mPositions),
                 .mCadence = inCadence,
-                .mPixelFormat = kPixelFormat_Any};
+                .mPixelFormat = kPixelFormat_Any,
+                .mReductions = {2, 4}};
     }
 
-    Result ReadFrame(std::int64_t inFrame, PixelFormat inFormat, Tavi::VideoFrameRef& outFrame) const
+    Result ReadFrame(std::int64_t inFrame, PixelFormat inFormat, const Rect& inBounds,
+                     Tavi::VideoFrameRef& outFrame) const
     {
         const std::uint64_t position = mPositions.at(inFrame);
         const std::size_t size = mLayout.GetFrameSize();
@@ -166,9 +168,9 @@ public:
         if (samples.Get().size() != size)
             return FailCutShort(inFrame, samples.Get().size());
 
-        const VideoFormat& format = mLayout.mFormat;
-        const Result result =
-            Nilo::CreateVideoFrame(outFrame, inFormat, format.mWidth, format.mHeight, format.mPixelAspectRatio);
+        // A smaller frame is made of the planes directly, as the library would scale the whole one.
+        const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, inBounds.Width(), inBounds.Height(),
+                                                     mLayout.mFormat.mPixelAspectRatio);
         return Failed(result) ? result
                               : Zeph_ConvertPlanar(AsPlanes(samples.Get().data()), Nilo::WritePixels(outFrame));
     }

@@ -79,10 +79,12 @@ private:
 
     bool HasFields() const { return MayBeInterlaced(mFieldType == kFieldType_Any ? mStreamFieldType : mFieldType); }
 
-    /// The same for the prefetch and the render, so that both name one frame.
+    /// The same for the prefetch and the render, so that both name one frame. A reader may deliver the size asked for
+    /// where it can make it without scaling, but fields can be taken apart only at the stream's own size.
     Quor::SourceFrameRequest MakeRequest(const FrameTime& inTime, const CutlistRenderParams& inParams) const
     {
-        Quor::SourceFrameFormat format{inParams.mPixelFormat, inParams.GetOutputRect(), inParams.mPixelAspectRatio,
+        const Rect bounds = HasFields() ? mVideoSource->GetBounds() : inParams.GetOutputRect();
+        Quor::SourceFrameFormat format{inParams.mPixelFormat, bounds, inParams.mPixelAspectRatio,
                                        FrameTimeToFieldType(inTime), inParams.mRenderQuality};
         mVideoSource->GetFormatDescription(inTime.Earlier(), format, mOpaqueData);
         return {ToReaderTime(inTime.Earlier(), mFrameRate), format, mOpaqueData, mColorProfile};

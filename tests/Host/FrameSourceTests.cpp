@@ -13,7 +13,7 @@ TEST_F(FrameSources, APollReadsNothingAndEachMediumKeepsItsOwnFrames)
 {
     std::atomic<int> reads = 0;
     const Host::FrameSet frames{.mFormat = kSmallFormat, .mFrameCount = 10};
-    const Host::FrameReader reader = [&](std::int64_t inFrame, PixelFormat, VideoFrameRef& outFrame) {
+    const Host::FrameReader reader = [&](std::int64_t inFrame, PixelFormat, const Rect&, VideoFrameRef& outFrame) {
         ++reads;
         outFrame = MakeNumberedFrame(static_cast<int>(inFrame));
         return kResultOK;

@@ -1,4 +1,5 @@
 #include "Korv/RenderResult.h"
+#include "Nilo/VideoFrameManipulators.h"
 #include "Support/Editing.h"
 #include "Support/Reports.h"
 #include "Support/Telecine.h"
@@ -147,6 +148,108 @@ TEST_F(Y4M, PulldownIsNotRemovedWithoutItsPhase)
     EXPECT_THROW(NumberedMedia(MakeTelecineScript(kPulldownCadence_WSSWW, kFieldType_UpperFirst),
                                {.mPulldownCadence = kPulldownCadence_SSWWW}),
                  std::invalid_argument);
+}
+
+/// Colours that stay inside the gamut, where it does not matter whether samples are averaged before or after they are
+/// converted.
+Color Softly(int inX, int inY)
+{
+    return {60 + inX * 3, 190 - inY * 4, 80 + inX * inY % 60};
+}
+
+constexpr Rect kWhole = Rect::OfSize(40, 24), kHalf = Rect::OfSize(20, 12), kQuarter = Rect::OfSize(10, 6);
+
+Quor::SourceFrameRequest AskFor(const Rect& inBounds)
+{
+    return {.mFormat = {.mPixelFormat = kPixelFormat_BGRA_4444_8u, .mBounds = inBounds}};
+}
+
+TEST_F(Y4M, AProgressiveFileIsReadAtAHalfOrAQuarterOfItsSizeAsTheLibraryWouldScaleItAndEachSizeIsCachedApart)
+{
+    using enum Host::ChromaSampling;
+    const struct
+    {
+        Host::ChromaSampling mSampling;
+        FieldType mFieldType;
+        Rect mAsked;
+        Rect mDelivered;
+    } cases[] = {
+        {k420, kFieldType_Progressive, kHalf, kHalf},
+        {k420, kFieldType_Progressive, kQuarter, kQuarter},
+        {k420, kFieldType_Progressive, Rect::OfSize(30, 18), kWhole},
+        {k420, kFieldType_Progressive, kWhole, kWhole},
+        {k422, kFieldType_Progressive, kHalf, kHalf},
+        {k444, kFieldType_Progressive, kQuarter, kQuarter},
+        {k420, kFieldType_UpperFirst, kHalf, kWhole},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &test - cases);
+        Host::Y4MWriter writer(mPath, {40, 24, kFrameRate_Video25, test.mFieldType}, test.mSampling);
+        writer.Write(MakeFrame(40, 24, Softly));
+        writer.Close();
+        const Quor::VideoSourceRef source = Quor::GetVideoSource(Quor::VideoStreamRef(Host::OpenY4M(mPath)));
+        EXPECT_EQ(source->GetFrameSizeCount(kPixelFormat_BGRA_4444_8u), IsInterlaced(test.mFieldType) ? 1u : 3u);
+
+        Quor::SourceFrameRequest asked = AskFor(test.mAsked);
+        source->GetFormatDescription({}, asked.mFormat, {});
+        EXPECT_EQ(asked.mFormat.mBounds, test.mDelivered);
+        Tavi::VideoFrameRef frame, whole;
+        ASSERT_EQ(source->GetVideoFrame(asked, Quor::ReadMode::Read, frame), kResultOK);
+        ASSERT_EQ(frame->GetBounds(), test.mDelivered);
+        EXPECT_EQ(source->GetVideoFrame(AskFor(kWhole), Quor::ReadMode::OnlyIfAtHand, whole) == kResultOK,
+                  test.mDelivered == kWhole)
+            << "a frame of one size is not served for another";
+
+        ASSERT_EQ(source->GetVideoFrame(AskFor(kWhole), Quor::ReadMode::Read, whole), kResultOK);
+        Tavi::VideoFrameRef scaled;
+        ASSERT_EQ(Nilo::CreateVideoFrame(scaled, kPixelFormat_BGRA_4444_8u, test.mDelivered.Width(),
+                                         test.mDelivered.Height(), kPixelAspectRatio_Square),
+                  kResultOK);
+        ASSERT_EQ(Nilo::VideoFrameManipulators::CopyFrameWithFields(whole, scaled, kRenderQuality_High,
+                                                                    kFieldType_Progressive),
+                  kResultOK);
+        EXPECT_LE(LargestDifference(frame, scaled), 2);
+    }
+}
+
+TEST_F(Y4M, AReducedRenderTakesTheReducedFrameAsItIsUnlessFieldsMustBeTakenApart)
+{
+    const struct
+    {
+        FieldType mStored;
+        std::optional<FieldType> mInterpretedAs;
+        bool mReadsReduced;
+    } cases[] = {
+        {kFieldType_Progressive, std::nullopt, true},
+        {kFieldType_LowerFirst, std::nullopt, false},
+        {kFieldType_Progressive, kFieldType_UpperFirst, false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << &test - cases);
+        Host::Y4MWriter writer(mPath, {40, 24, kFrameRate_Video25, test.mStored});
+        writer.Write(MakeFrame(40, 24, Softly));
+        writer.Close();
+        const Host::MediaRef media = Host::OpenY4M(mPath, {.mFieldType = test.mInterpretedAs});
+        Korv::CutlistRenderParams params = ParamsFor(Stack({{.mMedia = media, .mDuration = Frames(1)}}, {40, 24}), 0);
+        params.mWidth = kHalf.Width();
+        params.mHeight = kHalf.Height();
+        params.mScaleX = params.mScaleY = 0.5;
+        const Tavi::VideoFrameRef rendered = RenderWith(params);
+        ASSERT_TRUE(rendered);
+        EXPECT_EQ(rendered->GetBounds(), kHalf);
+
+        const Quor::VideoSourceRef source = Quor::GetVideoSource(Quor::VideoStreamRef(media));
+        Tavi::VideoFrameRef read;
+        EXPECT_EQ(source->GetVideoFrame(AskFor(kWhole), Quor::ReadMode::OnlyIfAtHand, read) == kResultOK,
+                  !test.mReadsReduced);
+        if (test.mReadsReduced)
+        {
+            ASSERT_EQ(source->GetVideoFrame(AskFor(kHalf), Quor::ReadMode::OnlyIfAtHand, read), kResultOK);
+            EXPECT_EQ(LargestDifference(rendered, read), 0) << "the reduced frame is not scaled again";
+        }
+    }
 }
 
 TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)

@@ -3,6 +3,9 @@
 #include "KorvFoundation/Executors.h"
 #include "KorvFoundation/StaticImageFactory.h"
 #include "Support/Telecine.h"
+#include "host/Y4M.h"
+
+#include <filesystem>
 
 namespace Testing
 {
@@ -214,6 +217,44 @@ TEST_F(ClipSuites, TheSourceDescribesItsFrames)
     mNodes.GetMediaFrameFormat(wide, 0, &kMediaForm, &format);
     EXPECT_THAT((std::bit_cast<std::array<int, 7>>(format)),
                 ElementsAre(kSDKBGRA, 20, 10, 4, 3, kWqFieldType_UpperFirst, kWqRenderQuality_High));
+}
+
+TEST_F(ClipSuites, APlugInIsOfferedTheSmallerSizesOfAProgressiveFileAndGetsTheOneThatItAsks)
+{
+    const std::string path = std::filesystem::temp_directory_path() / (Guid::CreateUnique().AsUTF8() + ".y4m");
+    for (const FieldType fieldType : {kFieldType_Progressive, kFieldType_UpperFirst})
+    {
+        Host::Y4MWriter writer(path, {40, 24, kFrameRate_Video25, fieldType});
+        writer.Write(MakeFrame(40, 24, kRed));
+        writer.Close();
+        const WqClipID clip = RegisterClip(Host::OpenY4M(path));
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+        std::int32_t count = 0;
+        mClips.GetFrameSizeCount(clip, kSDKBGRA, &count);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            auto& [width, height] = sizes.emplace_back();
+            mClips.GetFrameSize(clip, kSDKBGRA, i, &width, &height);
+        }
+
+        const WqTime time = 0;
+        const WqClipFrameRequest half{kSDKBGRA, 20, 12};
+        ZpixHandle handle = nullptr;
+        ASSERT_EQ(mClips.RenderFrame(clip, &time, &half, 1, true, &handle), kSuiteResult_Success);
+        const VideoFrameRef frame = TakeFrame(handle);
+        if (IsInterlaced(fieldType))
+        {
+            EXPECT_THAT(sizes, ElementsAre(std::pair(40u, 24u))) << "halving the height would mix the fields";
+            EXPECT_EQ(frame->GetBounds(), Rect::OfSize(40, 24));
+        }
+        else
+        {
+            EXPECT_THAT(sizes, ElementsAre(std::pair(40u, 24u), std::pair(20u, 12u), std::pair(10u, 6u)));
+            EXPECT_EQ(frame->GetBounds(), Rect::OfSize(20, 12));
+        }
+        EXPECT_TRUE(Shows(frame, kRed));
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(ClipSuites, ATitleDescribesAndDrawsItself)
