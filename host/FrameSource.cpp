@@ -116,8 +116,12 @@ private:
         if (format.mFieldType != kFieldType_Progressive || inFrames.mCadence != kPulldownCadence_None)
             return sizes;
         for (const std::int32_t reduction : inFrames.mReductions)
-            sizes.push_back(Rect::OfSize((format.mWidth + reduction - 1) / reduction,
-                                         (format.mHeight + reduction - 1) / reduction));
+        {
+            const Rect size =
+                Rect::OfSize((format.mWidth + reduction - 1) / reduction, (format.mHeight + reduction - 1) / reduction);
+            if (std::ranges::find(sizes, size) == sizes.end())
+                sizes.push_back(size);
+        }
         return sizes;
     }
 
