@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace Host
@@ -164,15 +165,20 @@ public:
         if (position + size > mFile.GetSize())
             return FailCutShort(inFrame, mFile.GetSize() - position);
 
-        const System::FileView samples = mFile.MapAt(position, size);
-        if (samples.Get().size() != size)
-            return FailCutShort(inFrame, samples.Get().size());
+        // Copied rather than mapped: mapping and unmapping a frame takes the process's lock on its address space,
+        // which every other thread that reads or touches new memory then waits for.
+        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size),
+                                                           Zeph_FreeTransientMemoryBlock);
+        auto* const samples = static_cast<std::uint8_t*>(block.get());
+        if (!samples)
+            return kResultOutOfMemory;
+        if (const std::size_t read = mFile.ReadAt(position, {samples, size}); read != size)
+            return FailCutShort(inFrame, read);
 
         // A smaller frame is made of the planes directly, as the library would scale the whole one.
         const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, inBounds.Width(), inBounds.Height(),
                                                      mLayout.mFormat.mPixelAspectRatio);
-        return Failed(result) ? result
-                              : Zeph_ConvertPlanar(AsPlanes(samples.Get().data()), Nilo::WritePixels(outFrame));
+        return Failed(result) ? result : Zeph_ConvertPlanar(AsPlanes(samples), Nilo::WritePixels(outFrame));
     }
 
 private:

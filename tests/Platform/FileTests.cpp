@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <vector>
 
 namespace
@@ -28,42 +27,28 @@ protected:
     std::vector<std::uint8_t> mBytes = std::vector<std::uint8_t>(3 * 4096 + 100);
 };
 
-TEST_F(ReadOnlyFile, MapsTheBytesAtAnyPositionAndKeepsItAfterTheFileIsClosed)
-{
-    const std::size_t size = mBytes.size();
-    for (const auto& [position, count] : {std::pair<std::uint64_t, std::size_t>{0, size},
-                                          {1, 4095},
-                                          {4095, 2},
-                                          {4096, 4096},
-                                          {5000, size - 5000},
-                                          {size - 1, 1}})
-    {
-        std::optional<System::ReadOnlyFile> file(mPath);
-        System::FileView view = file->MapAt(position, count);
-        file.reset();
-        const System::FileView moved = std::move(view);
-        EXPECT_TRUE(view.Get().empty());
-        const auto first = mBytes.begin() + static_cast<std::ptrdiff_t>(position);
-        EXPECT_EQ(std::vector(moved.Get().begin(), moved.Get().end()), std::vector(first, first + count)) << position;
-    }
-}
-
-TEST_F(ReadOnlyFile, MapsWhatTheFileHoldsNowAsItReadsIt)
+TEST_F(ReadOnlyFile, ReadsTheBytesAtAnyPositionAsTheFileHoldsThemNow)
 {
     const System::ReadOnlyFile file(mPath);
     const std::size_t size = mBytes.size();
-    EXPECT_EQ(file.MapAt(size - 10, 11).Get().size(), 10u);
-    EXPECT_TRUE(file.MapAt(size, 1).Get().empty());
-    EXPECT_TRUE(file.MapAt(~std::uint64_t{0}, 2).Get().empty());
-    EXPECT_TRUE(file.MapAt(0, 0).Get().empty());
+    const auto read = [&](std::uint64_t inPosition, std::size_t inCount) {
+        std::vector<std::uint8_t> bytes(inCount);
+        bytes.resize(file.ReadAt(inPosition, bytes));
+        return bytes;
+    };
+    for (const auto& [position, count] :
+         {std::pair<std::uint64_t, std::size_t>{0, size}, {1, 4095}, {4095, 2}, {5000, size - 5000}, {size - 1, 1}})
+    {
+        const auto first = mBytes.begin() + static_cast<std::ptrdiff_t>(position);
+        EXPECT_EQ(read(position, count), std::vector(first, first + count)) << position;
+    }
+    EXPECT_EQ(read(size - 10, 11).size(), 10u);
+    EXPECT_TRUE(read(size, 1).empty());
+    EXPECT_TRUE(read(~std::uint64_t{0}, 2).empty());
 
     std::filesystem::resize_file(mPath, 5000);
     EXPECT_EQ(file.GetSize(), size);
-    const System::FileView view = file.MapAt(4096, 4096);
-    std::vector<std::uint8_t> read(4096);
-    read.resize(file.ReadAt(4096, read));
-    EXPECT_EQ(std::vector(view.Get().begin(), view.Get().end()), read);
-    EXPECT_EQ(read.size(), 904u);
+    EXPECT_EQ(read(4096, 4096).size(), 904u);
 }
 
 } // namespace
