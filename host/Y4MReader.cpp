@@ -165,23 +165,60 @@ public:
         if (position + size > mFile.GetSize())
             return FailCutShort(inFrame, mFile.GetSize() - position);
 
-        // Copied rather than mapped: mapping and unmapping a frame takes the process's lock on its address space,
-        // which every other thread that reads or touches new memory then waits for.
-        const std::unique_ptr<void, void (*)(void*)> block(Zeph_AllocateTransientMemoryBlock(size),
-                                                           Zeph_FreeTransientMemoryBlock);
-        auto* const samples = static_cast<std::uint8_t*>(block.get());
-        if (!samples)
-            return kResultOutOfMemory;
-        if (const std::size_t read = mFile.ReadAt(position, {samples, size}); read != size)
-            return FailCutShort(inFrame, read);
-
         // A smaller frame is made of the planes directly, as the library would scale the whole one.
         const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, inBounds.Width(), inBounds.Height(),
                                                      mLayout.mFormat.mPixelAspectRatio);
-        return Failed(result) ? result : Zeph_ConvertPlanar(AsPlanes(samples), Nilo::WritePixels(outFrame));
+        return Failed(result) ? result : ReadBands(inFrame, position, Nilo::WritePixels(outFrame));
     }
 
 private:
+    /// Luma rows read at once, with their chroma: few enough to stay in the processor's cache until they are
+    /// converted, and a whole number of the rows of any reduced pixel and of an interlaced picture's chroma. Read
+    /// rather than mapped: mapping and unmapping takes the lock on the process's address space, which every other
+    /// thread that reads a file or touches new memory then waits for.
+    static constexpr std::int32_t kRowsPerRead = 64;
+
+    Result ReadBands(std::int64_t inFrame, std::uint64_t inPosition, const Zeph_Image& outImage) const
+    {
+        const std::int32_t width = mLayout.mFormat.mWidth, height = mLayout.mFormat.mHeight;
+        const int shiftY = mLayout.GetChromaShiftY();
+        const std::size_t chromaWidth = mLayout.GetChromaWidth();
+        const std::int32_t reduction = (width + outImage.mWidth - 1) / outImage.mWidth;
+        const std::unique_ptr<void, void (*)(void*)> block(
+            Zeph_AllocateTransientMemoryBlock(kRowsPerRead * (width + 2 * chromaWidth)), Zeph_FreeTransientMemoryBlock);
+        auto* const samples = static_cast<std::uint8_t*>(block.get());
+        if (!samples)
+            return kResultOutOfMemory;
+
+        // Rows of a plane that starts inPlane bytes into the frame, read to outRows. Past the end of the file the
+        // read stops, and it says how much of the frame was there.
+        std::uint64_t bytesThere = 0;
+        const auto read = [&](std::uint64_t inPlane, std::size_t inRowBytes, std::int32_t inTop, std::int32_t inRows,
+                              std::uint8_t* outRows) {
+            const std::uint64_t offset = inPlane + inRowBytes * inTop;
+            const std::size_t size = inRowBytes * inRows, got = mFile.ReadAt(inPosition + offset, {outRows, size});
+            bytesThere = offset + got;
+            return got == size ? outRows : nullptr;
+        };
+        for (std::int32_t top = 0; top < height; top += kRowsPerRead)
+        {
+            const std::int32_t rows = std::min(kRowsPerRead, height - top);
+            const std::int32_t chromaTop = top >> shiftY, chromaRows = (rows + shiftY) >> shiftY;
+            Zeph_PlanarImage band = AsPlanes(nullptr);
+            band.mHeight = rows;
+            if (!(band.mY = read(0, width, top, rows, samples)) ||
+                !(band.mCb = read(mLayout.GetLumaSize(), chromaWidth, chromaTop, chromaRows,
+                                  samples + kRowsPerRead * width)) ||
+                !(band.mCr = read(mLayout.GetLumaSize() + mLayout.GetChromaSize(), chromaWidth, chromaTop, chromaRows,
+                                  samples + kRowsPerRead * (width + chromaWidth))))
+                return FailCutShort(inFrame, bytesThere);
+            const Rect rowsOut{0, top / reduction, outImage.mWidth, (top + rows + reduction - 1) / reduction};
+            if (const Result converted = Zeph_ConvertPlanar(band, outImage.Area(rowsOut)); Failed(converted))
+                return converted;
+        }
+        return kResultOK;
+    }
+
     /// With its line feed; without one in reach, as much as there is.
     std::string ReadLine(std::uint64_t inPosition) const
     {

@@ -213,6 +213,65 @@ TEST_F(Y4M, AProgressiveFileIsReadAtAHalfOrAQuarterOfItsSizeAsTheLibraryWouldSca
     }
 }
 
+TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeam)
+{
+    // Taller than a band of rows and not a whole number of them, with odd sides that reduced pixels reach past.
+    constexpr int kWidth = 37, kHeight = 150;
+    std::mt19937 random(7);
+    const struct
+    {
+        const char* mSampling;
+        int mShiftX;
+        int mShiftY;
+        FieldType mFieldType;
+    } cases[] = {{"420", 1, 1, kFieldType_Progressive},
+                 {"422", 1, 0, kFieldType_Progressive},
+                 {"444", 0, 0, kFieldType_Progressive},
+                 {"420", 1, 1, kFieldType_UpperFirst}};
+    for (const auto& [sampling, shiftX, shiftY, fieldType] : cases)
+        for (const int height : {kHeight, kHeight - 19})
+        {
+            const std::size_t lumaSize = std::size_t{kWidth} * height;
+            const std::size_t chromaSize = std::size_t((kWidth + shiftX) >> shiftX) * ((height + shiftY) >> shiftY);
+            std::string samples(lumaSize + 2 * chromaSize, '\0');
+            std::ranges::generate(samples, [&] { return static_cast<char>(random()); });
+            const bool isInterlaced = IsInterlaced(fieldType);
+            const auto media = Open("YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(height) +
+                                    " F25:1 I" + (isInterlaced ? "t" : "p") + " C" + sampling + "\nFRAME\n" + samples);
+            const Quor::VideoSourceRef source = Quor::GetVideoSource(Quor::VideoStreamRef(media));
+            const auto* const bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+            const Zeph_PlanarImage planes{.mY = bytes,
+                                          .mCb = bytes + lumaSize,
+                                          .mCr = bytes + lumaSize + chromaSize,
+                                          .mWidth = kWidth,
+                                          .mHeight = height,
+                                          .mChromaShiftX = shiftX,
+                                          .mChromaShiftY = shiftY,
+                                          .mInterlaced = isInterlaced};
+            for (const int reduction : {1, 2, 4})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << sampling << ", " << fieldType << ", height " << height << ", reduced by " << reduction);
+                const Rect size =
+                    Rect::OfSize((kWidth + reduction - 1) / reduction, (height + reduction - 1) / reduction);
+                Quor::SourceFrameRequest asked = AskFor(size);
+                source->GetFormatDescription({}, asked.mFormat, {});
+                if (asked.mFormat.mBounds != size)
+                {
+                    EXPECT_TRUE(isInterlaced) << "only an interlaced medium keeps one size";
+                    continue;
+                }
+                Tavi::VideoFrameRef read, expected;
+                ASSERT_EQ(source->GetVideoFrame(asked, Quor::ReadMode::Read, read), kResultOK);
+                ASSERT_EQ(Nilo::CreateVideoFrame(expected, kPixelFormat_BGRA_4444_8u, size.Width(), size.Height(),
+                                                 kPixelAspectRatio_Square),
+                          kResultOK);
+                ASSERT_EQ(Zeph_ConvertPlanar(planes, Nilo::WritePixels(expected)), kResultOK);
+                EXPECT_EQ(LargestDifference(read, expected), 0);
+            }
+        }
+}
+
 TEST_F(Y4M, AReducedRenderTakesTheReducedFrameAsItIsUnlessFieldsMustBeTakenApart)
 {
     const struct
