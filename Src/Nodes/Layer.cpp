@@ -11,10 +11,6 @@ namespace Korv
 namespace
 {
 
-/// The drawing reduces a frame by powers of two until a step between destination pixels is no wider than this many
-/// source pixels; just under 2, so that a scale of one half reduces whichever way it was rounded.
-constexpr double kWidestStep = 1.999;
-
 /// No frame is wider or taller.
 constexpr std::uint32_t kLargestReduction = 1u << 15;
 
@@ -34,7 +30,7 @@ std::uint32_t GetDrawingReduction(const MotionParams& inMotion, const CutlistRen
     if (!std::isfinite(narrower))
         return 1;
     std::uint32_t reduction = 1;
-    while (reduction < kLargestReduction && narrower / reduction > kWidestStep)
+    while (reduction < kLargestReduction && narrower / reduction > kZeph_WidestSampledStep)
         reduction *= 2;
     return reduction;
 }

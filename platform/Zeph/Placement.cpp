@@ -99,10 +99,8 @@ std::optional<Shift> AsShift(const Zeph_Layer& inLayer, const Mapping& inMapping
 
 std::int32_t ReductionFor(const Plane& inAxis, std::int32_t inSize)
 {
-    // Just under 2, so that a scale of one half reduces whichever way it was rounded.
-    constexpr double kWidestStep = 1.999;
     std::int32_t reduction = 1;
-    while (reduction < inSize && inAxis.GetSteepness() / reduction > kWidestStep)
+    while (reduction < inSize && inAxis.GetSteepness() / reduction > kZeph_WidestSampledStep)
         reduction *= 2;
     return reduction;
 }

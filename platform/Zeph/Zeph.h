@@ -218,6 +218,11 @@ bool Zeph_IsAlphaInUse(const Zeph_ConstImage& inImage);
 OLT::Result Zeph_MakeAlphaOpaque(const Zeph_Image& inImage);
 OLT::Result Zeph_InvertAlpha(const Zeph_Image& inImage);
 
+/// From medium quality on, Zeph_Motion halves a source until one step between destination pixels spans at most this
+/// many of its pixels, so that sampling skips none. Just under 2, so that a scale of one half reduces whichever way it
+/// was rounded.
+inline constexpr double kZeph_WidestSampledStep = 1.999;
+
 /// A source drawn over a destination whose pixels have the same shape. Points are in units of their image's size, y
 /// growing downward; the source point lands on the destination point, and scale 1 is pixel for pixel.
 struct Zeph_Layer
