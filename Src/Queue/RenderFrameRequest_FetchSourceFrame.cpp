@@ -58,8 +58,9 @@ private:
             request.mTime =
                 MapPulldownFrameTo2997Frame(mRead.mTime, mSource.GetFrameRate(), mSource.GetPulldownCadence(), isSplit);
 
-        // Fields can be taken apart only before they are scaled.
-        if (inDeinterlaces || isSplit)
+        // Fields can be taken apart only before they are scaled, and a reader that makes a smaller frame itself would
+        // mix them.
+        if (inDeinterlaces || isSplit || IsInterlaced(mRead.mFieldType))
         {
             request.mFormat.mBounds = mSource.GetBounds();
             request.mFormat.mPixelAspectRatio = mSource.GetPixelAspectRatio();

@@ -117,6 +117,20 @@ TEST_F(SourceFrameFetch, ConformsNoMoreThanItMust)
     EXPECT_EQ(Numbers(3), "6/7");
 }
 
+TEST_F(SourceFrameFetch, AsksForFieldsAtTheMediumsOwnSizeSinceAReducedFrameWouldMixThem)
+{
+    mRequest.mOutputRect = Rect::OfSize(8, 6);
+    for (const FieldType fieldType : {kFieldType_UpperFirst, kFieldType_LowerFirst, kFieldType_Progressive})
+    {
+        UseMedium({.mFieldType = fieldType});
+        Render(3);
+        const std::vector<Rect> asked = mMedium->mSource->GetAskedSizes();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), IsInterlaced(fieldType) ? mMedium->GetBounds() : mRequest.mOutputRect)
+            << "field type " << fieldType;
+    }
+}
+
 TEST_F(SourceFrameFetch, DeinterlacesForASourceThatCannot)
 {
     mRequest.mRenderField = true;
