@@ -173,11 +173,11 @@ public:
 
 private:
     /// Luma rows read at once, with their chroma: few enough to stay in the processor's cache until they are
-    /// converted, and a whole number of the rows of any reduced pixel and of an interlaced picture's chroma. Read
-    /// rather than mapped: mapping and unmapping takes the lock on the process's address space, which every other
-    /// thread that reads a file or touches new memory then waits for.
+    /// converted, and a whole number of the rows of any reduced pixel and of an interlaced picture's chroma.
     static constexpr std::int32_t kRowsPerRead = 64;
 
+    /// Read rather than mapped: mapping and unmapping takes the lock on the process's address space, which every other
+    /// thread that reads a file or touches new memory then waits for.
     Result ReadBands(std::int64_t inFrame, std::uint64_t inPosition, const Zeph_Image& outImage) const
     {
         const std::int32_t width = mLayout.mFormat.mWidth, height = mLayout.mFormat.mHeight;

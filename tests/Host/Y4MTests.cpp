@@ -356,6 +356,17 @@ TEST_F(Y4M, AFrameThatIsCutShortFailsItsReadAndIsReportedByFileAndNumber)
                         testing::Field(&qelcore::debug::Report::mSubject, mPath),
                         testing::Field(&qelcore::debug::Report::mMessage, testing::HasSubstr("frame 1 ")))));
     }
+
+    // A file that shrinks after it was opened ends the read of the frame that it cuts, and says how much was there.
+    const auto media = Open(whole);
+    constexpr std::size_t kKept = 192 + 184;
+    std::filesystem::resize_file(mPath, whole.size() - samples + kKept);
+    const ReportLog log;
+    Tavi::VideoFrameRef frame;
+    EXPECT_EQ(Read(media, 1, frame), Quor::kSourceResult_FrameNotAvailable);
+    EXPECT_THAT(log.GetReports(),
+                testing::Contains(testing::Field(&qelcore::debug::Report::mMessage,
+                                                 testing::HasSubstr("with " + std::to_string(kKept) + " of"))));
 }
 
 TEST_F(Y4M, ADamagedFileIsRefusedOrReadButNeverCrashes)
