@@ -1,5 +1,6 @@
 #include "Frames/LayerCompositing.h"
 
+#include "Frames/RenderHelpers.h"
 #include "Nilo/VideoFrameManipulators.h"
 #include "qelcore/Contract.h"
 
@@ -204,7 +205,7 @@ VideoFrameRef CompositeLayers(std::span<const LayerToDraw> inLayers, const Video
         destination->SetFieldType(GetResultFieldType(layer.mFrame, isFirst ? lower : destination, inRenderParams));
         AddLayerFields(layer.mFrame, destination, layer, inRenderParams, lower || !isFirst, stack);
     }
-    return Succeeded(Zeph_MotionStack(stack, below)) ? destination : nullptr;
+    return Succeeded(Zeph_MotionStack(stack, below, GetRenderHelpers())) ? destination : nullptr;
 }
 
 VideoFrameRef CompositeLayer(const VideoFrameRef& inFrame, const LayerMotion& inMotion1, const LayerMotion& inMotion2,

@@ -103,7 +103,7 @@ float Coverage(const WarpRun& inRun, std::int32_t inIndex)
     return std::max(inside(0) + inside(1) - 1, 0.0f) * std::max(inside(2) + inside(3) - 1, 0.0f);
 }
 
-class ShiftDrawing final : public PartDrawing
+class ShiftDrawing final : public CopyableDrawing<ShiftDrawing>
 {
 public:
     ShiftDrawing(const Shift& inShift, float inOpacity, BlendMode inMode)
@@ -129,15 +129,16 @@ private:
     std::vector<Pixel> mLayer;
 };
 
-class WarpDrawing final : public PartDrawing
+class WarpDrawing final : public CopyableDrawing<WarpDrawing>
 {
 public:
     WarpDrawing(const Warp& inWarp, float inOpacity, BlendMode inMode)
         : mWarp(inWarp), mPainter(inWarp.mSource, inWarp.mDestination, inOpacity, inMode),
-          mReduced(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(), mPainter.GetSpace().GetFormat())
+          mReduced(std::make_shared<const OwnedImage>(inWarp.GetReducedWidth(), inWarp.GetReducedHeight(),
+                                                      mPainter.GetSpace().GetFormat()))
     {
         Resample(mWarp.mSource, Filter::Reduction(mWarp.mSource.mWidth, mWarp.mReductionX),
-                 Filter::Reduction(mWarp.mSource.mHeight, mWarp.mReductionY), mReduced.Get());
+                 Filter::Reduction(mWarp.mSource.mHeight, mWarp.mReductionY), mReduced->Get());
     }
 
     void Draw(const RowBand& inBand) override
@@ -153,7 +154,7 @@ public:
                 for (std::int32_t i = 0; i < run.mCount; ++i)
                 {
                     Pixel& pixel = mLayer[run.mLeft - row.mLeft + i];
-                    pixel = pixel + Sample(mReduced.Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
+                    pixel = pixel + Sample(mReduced->Get(), run.mU.At(i), run.mV.At(i)) * (share * Coverage(run, i));
                 }
             mPainter.Paint(row.mLeft, y, mLayer);
         }
@@ -162,7 +163,7 @@ public:
 private:
     Warp mWarp;
     Painter mPainter;
-    OwnedImage mReduced;
+    std::shared_ptr<const OwnedImage> mReduced;
     std::vector<Pixel> mLayer;
 };
 

@@ -113,15 +113,27 @@ struct Placement
 
 Placement PlaceLayer(const Zeph_Layer& inLayer);
 
+class PartDrawing;
+using PartDrawingPtr = std::unique_ptr<PartDrawing>;
+
 /// A part of a layer made ready to draw, a band of rows at a time: what it needs of its source is prepared once.
+/// Drawing works in rows of its own, so threads that draw bands at once each draw with a copy.
 class PartDrawing
 {
 public:
     virtual ~PartDrawing() = default;
     virtual void Draw(const RowBand& inBand) = 0;
+
+    /// Shares what was prepared, and has rows of its own.
+    virtual PartDrawingPtr Copy() const = 0;
 };
 
-using PartDrawingPtr = std::unique_ptr<PartDrawing>;
+template <class Drawing>
+class CopyableDrawing : public PartDrawing
+{
+public:
+    PartDrawingPtr Copy() const final { return std::make_unique<Drawing>(static_cast<const Drawing&>(*this)); }
+};
 
 /// The band of a destination's picture that holds all of it.
 inline RowBand WholeBand(const Zeph_ConstImage& inImage)

@@ -188,7 +188,7 @@ void ForEachRow(const Shift& inShift, Work inWork)
         inWork(y, y - inShift.mOffset.mY);
 }
 
-class ShiftDrawing final : public PartDrawing
+class ShiftDrawing final : public CopyableDrawing<ShiftDrawing>
 {
 public:
     ShiftDrawing(const Shift& inShift, float inOpacity, BlendMode inMode)
@@ -214,7 +214,7 @@ private:
 };
 
 /// A plain layer in linear light, over linear light or over 8-bit levels.
-class LinearShiftDrawing final : public PartDrawing
+class LinearShiftDrawing final : public CopyableDrawing<LinearShiftDrawing>
 {
 public:
     static bool CanDraw(const Shift& inShift)
@@ -253,7 +253,7 @@ private:
     Row mLight;
 };
 
-class WarpDrawing final : public PartDrawing
+class WarpDrawing final : public CopyableDrawing<WarpDrawing>
 {
 public:
     static bool CanDraw(const Warp& inWarp, BlendMode inMode)
@@ -273,7 +273,7 @@ public:
         const Zeph_PixelFormat format = mWarp.mDestination.mFormat;
         if (mWarp.mReductionX > 1 || mWarp.mReductionY > 1 || mSource.mFormat != format)
         {
-            mPrepared.emplace(mWarp.GetReducedWidth(), mWarp.GetReducedHeight(), format);
+            mPrepared = std::make_shared<const OwnedImage>(mWarp.GetReducedWidth(), mWarp.GetReducedHeight(), format);
             Resample(mSource, Filter::Reduction(mSource.mWidth, mWarp.mReductionX),
                      Filter::Reduction(mSource.mHeight, mWarp.mReductionY), mPrepared->Get());
             mSource = mPrepared->Get();
@@ -295,7 +295,7 @@ public:
 
 private:
     Warp mWarp;
-    std::optional<OwnedImage> mPrepared;
+    std::shared_ptr<const OwnedImage> mPrepared;
     Zeph_ConstImage mSource;
     Painter mPainter;
     std::array<Row, 3> mLines;

@@ -5,6 +5,7 @@
 #include "Zeph/Vector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -114,10 +115,10 @@ struct FieldGeometry
 constexpr std::ptrdiff_t kBandBytes = std::ptrdiff_t{128} << 10;
 
 /// Of an even number of rows, so that both fields of an interlaced picture are in every band; in the order of memory.
-/// What is drawn once is drawn whole: a band pays only where a second pass over it finds it in the cache.
-std::vector<RowBand> BandsOf(const Zeph_Image& inImage, std::size_t inPasses)
+/// What one thread draws once is drawn whole: a band pays only where a second pass over it finds it in the cache.
+std::vector<RowBand> BandsOf(const Zeph_Image& inImage, std::size_t inPasses, bool inIsShared)
 {
-    if (inPasses < 2)
+    if (inPasses < 2 && !inIsShared)
         return {WholeBand(inImage)};
     const std::ptrdiff_t rowBytes = std::max<std::ptrdiff_t>(std::abs(inImage.mRowBytes), 1);
     const auto rows = static_cast<std::int32_t>(std::max<std::ptrdiff_t>(kBandBytes / rowBytes & ~1, 2));
@@ -151,6 +152,46 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
     }
     return drawings;
 }
+
+/// Draws the bands that it takes from the shared count, with drawings of its own.
+class BandDrawer
+{
+public:
+    BandDrawer(std::span<const RowBand> inBands, std::span<const PartDrawingPtr> inDrawings,
+               const std::optional<Zeph_ConstImage>& inBelow, const Zeph_Image& inDestination)
+        : mBands(inBands), mDrawings(inDrawings), mBelow(inBelow), mDestination(inDestination)
+    {
+    }
+
+    void DrawAll() const { DrawTaken(mDrawings); }
+
+    void DrawShare() const
+    {
+        std::vector<PartDrawingPtr> own;
+        for (const PartDrawingPtr& drawing : mDrawings)
+            own.push_back(drawing->Copy());
+        DrawTaken(own);
+    }
+
+private:
+    void DrawTaken(std::span<const PartDrawingPtr> inDrawings) const
+    {
+        for (std::size_t i; (i = mNext.fetch_add(1, std::memory_order_relaxed)) < mBands.size();)
+        {
+            const Rect rows = AsRect(mBands[i], mDestination);
+            if (mBelow)
+                Copy(mBelow->Area(rows), mDestination.Area(rows));
+            for (const PartDrawingPtr& drawing : inDrawings)
+                drawing->Draw(mBands[i]);
+        }
+    }
+
+    std::span<const RowBand> mBands;
+    std::span<const PartDrawingPtr> mDrawings;
+    std::optional<Zeph_ConstImage> mBelow;
+    Zeph_Image mDestination;
+    mutable std::atomic<std::size_t> mNext = 0;
+};
 
 } // namespace
 
@@ -347,7 +388,8 @@ Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
     return Zeph_MotionStack(layers);
 }
 
-Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
+Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
+                        const Zeph_Helpers& inHelpers)
 {
     const Zeph_Image destination = inLayers.empty() ? Zeph_Image{} : inLayers.front().mLayer.mDestination;
     const auto isDrawable = [&](const Zeph_StackedLayer& inLayer) {
@@ -361,12 +403,11 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
         !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
     return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
         const std::vector<PartDrawingPtr> drawings = PrepareDrawings(inLayers);
-        for (const RowBand& band : BandsOf(destination, drawings.size() + (inBelow ? 1 : 0)))
-        {
-            if (inBelow)
-                Copy(inBelow->Area(AsRect(band, destination)), destination.Area(AsRect(band, destination)));
-            for (const PartDrawingPtr& drawing : drawings)
-                drawing->Draw(band);
-        }
+        const std::vector<RowBand> bands = BandsOf(destination, drawings.size() + (inBelow ? 1 : 0), bool(inHelpers));
+        const BandDrawer drawer(bands, drawings, inBelow, destination);
+        if (inHelpers && bands.size() > 1)
+            inHelpers(static_cast<unsigned>(bands.size() - 1), [&] { drawer.DrawShare(); });
+        else
+            drawer.DrawAll();
     });
 }

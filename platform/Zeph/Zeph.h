@@ -5,6 +5,7 @@
 #include "qelmediatypes/VideoTypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -262,13 +263,20 @@ struct Zeph_StackedLayer
     qelmediatypes::BlendMode mMode = qelmediatypes::kBlendMode_Normal;
 };
 
+/// Calls inWork on the calling thread and on as many as inMostHelpers other threads at once, and returns once every
+/// call has returned, throwing what any of them threw. Each call takes a share of the work until none is left, so the
+/// work is done whether or not a helper comes.
+using Zeph_Helpers = std::function<void(unsigned inMostHelpers, const std::function<void()>& inWork)>;
+
 /// The picture that drawing the layers with Zeph_MotionWithBlendMode one after the other gives, bottom first, over
 /// inBelow when it is given (an image of the destination's size and format, which the destination's pixels start from)
 /// or else over the destination's own pixels. Every layer has the same destination, and no source shares pixels with
 /// it. The destination is worked on a band of rows at a time, through every layer, so that its rows stay in the
-/// processor's cache from one layer to the next. Fails, having drawn nothing, when any one layer would.
+/// processor's cache from one layer to the next; given helpers, several threads draw bands at once. Fails, having
+/// drawn nothing, when any one layer would.
 OLT::Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers,
-                             const std::optional<Zeph_ConstImage>& inBelow = std::nullopt);
+                             const std::optional<Zeph_ConstImage>& inBelow = std::nullopt,
+                             const Zeph_Helpers& inHelpers = {});
 
 /// Scratch memory from the pool, for the length of one operation. Null when there is none.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize);

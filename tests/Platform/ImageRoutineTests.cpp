@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <random>
+#include <thread>
 
 namespace Testing
 {
@@ -500,6 +501,15 @@ TEST_P(ImageRoutine, InterlacedLayersKeepTheirFieldsApartAndInOrder)
         }
 }
 
+/// Helpers on threads of their own, all of which start at once.
+void HelpOnThreads(unsigned inMostHelpers, const std::function<void()>& inWork)
+{
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 0; i < std::min(inMostHelpers, 3u); ++i)
+        helpers.emplace_back(inWork);
+    inWork();
+}
+
 TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
 {
     // Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
@@ -547,6 +557,12 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
             banded = below;
             ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
             EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << testing::PrintToString(format) << ", height " << height;
+
+            // Threads that draw bands at once each draw with rows of their own.
+            std::ranges::fill(banded.mBytes, 0);
+            ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
+            EXPECT_EQ(banded.mBytes, oneByOne.mBytes)
+                << testing::PrintToString(format) << ", height " << height << ", with helpers";
         }
 }
 
