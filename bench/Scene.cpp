@@ -1,6 +1,7 @@
 // Renders one scene as an exporter would, and reports the speed and the memory that it took.
 
 #include "Korv/Vistrel.h"
+#include "Nilo/SharedVideoFrameCache.h"
 #include "Nilo/VideoFrameManipulators.h"
 #include "System/Pages.h"
 #include "examples/Export.h"
@@ -18,6 +19,10 @@ namespace
 using namespace Host;
 
 constexpr VideoFormat kFormat{1920, 1080, kFrameRate_Video25};
+
+/// An export asks for no frame twice: its cache need only hold what a speed change reads again a few frames later,
+/// since the frames that a render waits for are kept whatever the budget. Every frame more is memory touched afresh.
+constexpr std::size_t kExportCacheBudget = std::size_t{128} << 20;
 constexpr std::int64_t kDissolveFrames = 100;
 constexpr const char* kUsage =
     "usage: vistrel-scene cut|dissolve|stack|pip|preview|slowmo DIR [--frames N] [--out FILE] [--path PATH]\n"
@@ -194,6 +199,7 @@ int main(int argc, char** argv)
 {
     int status = EXIT_SUCCESS;
     Korv::Vistrel::Initialize();
+    Nilo::SharedVideoFrameCache::SetBudget(kExportCacheBudget);
     try
     {
         Run(ParseOptions(std::span(argv, argc).subspan(1)));

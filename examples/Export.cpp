@@ -16,7 +16,9 @@ namespace
 
 using namespace Tavi::Vocabulary;
 
-constexpr std::size_t kFramesInFlight = 12;
+/// Enough to keep every core busy, since each render spreads over the idle ones. Each frame more holds the sources
+/// that it has read for longer, and so costs memory without going any faster.
+constexpr std::size_t kFramesInFlight = 8;
 
 /// Takes the frames as they arrive, on the library's threads and in any order. The client data is a frame's number.
 class Inbox final : public OLT::WeakComponent<Inbox, Korv::IRenderFrameClient>
