@@ -20,6 +20,10 @@ constexpr double kThinnestLayer = 1e-5;
 /// Further from an edge than any row is long.
 constexpr double kFarAway = 1e6;
 
+/// The rows of a warp that lie this many rows further on in memory are drawn next, by which time what was asked for
+/// them ahead has arrived.
+constexpr double kRowsAhead = 2;
+
 /// The place in the source, from its top left corner, of each destination pixel's centre.
 struct Mapping
 {
@@ -175,11 +179,18 @@ WarpRun Warp::GetRun(double inY) const
         const double start = inPlane.mOrigin + inPlane.mPerX * left + inPlane.mPerY * inY;
         return Ramp{static_cast<float>(std::clamp(start, -kFarAway, kFarAway)), static_cast<float>(inPlane.mPerX)};
     };
+    // Rows are drawn in the order of memory.
+    const double ahead = Zeph_IsOriginBottomLeft(mDestination.mFormat) ? -kRowsAhead : kRowsAhead;
+    const auto aheadOf = [&](const Plane& inPlane) {
+        return static_cast<float>(std::clamp(inPlane.mPerY * ahead, -kFarAway, kFarAway));
+    };
     return {static_cast<std::int32_t>(left),
             static_cast<std::int32_t>(right - left),
             along(mU),
             along(mV),
-            {along(mInside[0]), along(mInside[1]), along(mInside[2]), along(mInside[3])}};
+            {along(mInside[0]), along(mInside[1]), along(mInside[2]), along(mInside[3])},
+            aheadOf(mU),
+            aheadOf(mV)};
 }
 
 WarpRow Warp::GetRow(std::int32_t inY) const

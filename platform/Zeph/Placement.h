@@ -48,6 +48,11 @@ struct WarpRun
 
     /// For the source's left, right, top and bottom edge: the share of a pixel that lies inside it, before clamping.
     std::array<Ramp, 4> mInside;
+
+    /// How far the place in the source moves by the time the rows drawn a little later are reached, so that a sampler
+    /// can ask for those pixels while it works on these.
+    float mAheadU = 0;
+    float mAheadV = 0;
 };
 
 /// One destination row of a warped layer: a run, or three neighbouring ones under the anti-flicker filter.

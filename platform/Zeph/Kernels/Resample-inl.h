@@ -168,6 +168,25 @@ struct Surroundings
     alignas(64) std::uint64_t mLowerPairs[kCapacity];
 };
 
+/// The processors cannot foresee a walk across the rows of the source, so the pixels that later rows will need are
+/// asked for now, a few places apart. The addresses are only hints, which never fault, so they may lie past the source.
+void AskAhead(const Zeph_ConstImage& inSource, const WarpRun& inRun, const Surroundings& inPixels,
+              std::ptrdiff_t inCount)
+{
+    constexpr std::ptrdiff_t kPlacesApart = 4;
+    const auto top = reinterpret_cast<std::uintptr_t>(inSource.Row(0));
+    const std::ptrdiff_t rowStep = inSource.Row(1) - inSource.Row(0);
+    const std::ptrdiff_t ahead = std::lround(inRun.mAheadV) * rowStep + std::lround(inRun.mAheadU) * kPixelBytes;
+    if (ahead == 0)
+        return;
+    for (std::ptrdiff_t i = 0; i < inCount; i += kPlacesApart)
+    {
+        const std::uintptr_t upper = top + inPixels.mOffsets[i] + ahead;
+        __builtin_prefetch(reinterpret_cast<const void*>(upper));
+        __builtin_prefetch(reinterpret_cast<const void*>(upper + rowStep));
+    }
+}
+
 /// Plain loads in a pass of their own are several times as fast as the processors' gathers.
 void Fetch(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::ptrdiff_t inStart, std::ptrdiff_t inCount,
            Surroundings& outPixels)
@@ -183,6 +202,7 @@ void Fetch(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::ptrdiff_t
         Store(right, kFloats, outPixels.mRightShares + i);
         Store(lower, kFloats, outPixels.mLowerShares + i);
     }
+    AskAhead(inSource, inRun, outPixels, count);
 #pragma GCC unroll 4
     for (std::ptrdiff_t i = 0; i < count; ++i)
     {
