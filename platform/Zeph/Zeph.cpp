@@ -163,27 +163,40 @@ public:
     {
     }
 
-    void DrawAll() const { DrawTaken(mDrawings); }
+    void DrawAll() const
+    {
+        for (std::size_t band; Take(band);)
+            Draw(band, mDrawings);
+    }
 
+    /// A share that comes too late to find a band copies nothing.
     void DrawShare() const
     {
+        std::size_t band = 0;
+        if (!Take(band))
+            return;
         std::vector<PartDrawingPtr> own;
         for (const PartDrawingPtr& drawing : mDrawings)
             own.push_back(drawing->Copy());
-        DrawTaken(own);
+        do
+            Draw(band, own);
+        while (Take(band));
     }
 
 private:
-    void DrawTaken(std::span<const PartDrawingPtr> inDrawings) const
+    bool Take(std::size_t& outBand) const
     {
-        for (std::size_t i; (i = mNext.fetch_add(1, std::memory_order_relaxed)) < mBands.size();)
-        {
-            const Rect rows = AsRect(mBands[i], mDestination);
-            if (mBelow)
-                Copy(mBelow->Area(rows), mDestination.Area(rows));
-            for (const PartDrawingPtr& drawing : inDrawings)
-                drawing->Draw(mBands[i]);
-        }
+        outBand = mNext.fetch_add(1, std::memory_order_relaxed);
+        return outBand < mBands.size();
+    }
+
+    void Draw(std::size_t inBand, std::span<const PartDrawingPtr> inDrawings) const
+    {
+        const Rect rows = AsRect(mBands[inBand], mDestination);
+        if (mBelow)
+            Copy(mBelow->Area(rows), mDestination.Area(rows));
+        for (const PartDrawingPtr& drawing : inDrawings)
+            drawing->Draw(mBands[inBand]);
     }
 
     std::span<const RowBand> mBands;
