@@ -3,6 +3,7 @@
 #include "host/Sequence.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace Bench
 {
@@ -65,20 +66,41 @@ void BuildCutlist(benchmark::State& ioState)
     }
 }
 
-/// Every segment that reads another track is rebuilt at each edit, wherever the edit is.
+template <class Work>
+double SecondsOf(Work inWork)
+{
+    const auto start = std::chrono::steady_clock::now();
+    inWork();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Every segment that reads another track is rebuilt at each edit, wherever the edit is. With mattes each pass also
+/// builds the cutlist anew after the same edit, as BuildCutlist does, and "of building anew" gives the rebuilds' time
+/// as a share of those builds': taken side by side, the two see the same moments of a busy machine.
 void RebuildOneClip(benchmark::State& ioState)
 {
-    const SequenceRef sequence = BuildSequence(ioState.range(0), ioState.range(1) != 0);
-    sequence->GetCutlist({}, true);
+    const bool withMattes = ioState.range(1) != 0;
+    const SequenceRef sequence = BuildSequence(ioState.range(0), withMattes);
+    Tavi::CutlistRef cutlist = sequence->GetCutlist({}, true);
+    double rebuilding = 0, buildingAnew = 0;
     for ([[maybe_unused]] const auto pass : ioState)
     {
         EditClip(sequence, GetClipInTheMiddle(ioState.range(0)));
-        sequence->GetCutlist({}, true);
+        const double seconds = SecondsOf([&] { sequence->GetCutlist({}, true); });
+        ioState.SetIterationTime(seconds);
+        rebuilding += seconds;
+        if (!withMattes)
+            continue;
+        EditClip(sequence, GetClipInTheMiddle(ioState.range(0)));
+        buildingAnew += SecondsOf(
+            [&] { Tavi::GetCutlistFactory()->CreateTrackGroupCutlist(Quor::VideoFormatRef(sequence), {}, cutlist); });
     }
+    if (withMattes)
+        ioState.counters["of building anew"] = rebuilding / buildingAnew;
 }
 
 BENCHMARK(BuildCutlist)->Args({1'000, 0})->Args({10'000, 0})->Args({6'000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(RebuildOneClip)->Args({10'000, 0})->Args({6'000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildOneClip)->Args({10'000, 0})->Args({6'000, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace Bench
