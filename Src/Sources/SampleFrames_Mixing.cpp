@@ -1,3 +1,4 @@
+#include "Frames/RenderHelpers.h"
 #include "Nilo/VideoFrame.h"
 #include "Sources/SampleFrames.h"
 
@@ -48,15 +49,15 @@ public:
             return Finish(mSum->Write(mDestination));
         if (mSources.empty())
             return kResultFail;
-        return Finish(Zeph_Accumulate(mSources, mDestination, mQuality));
+        return Finish(Zeph_Accumulate(mSources, mDestination, mQuality, GetRenderHelpers()));
     }
 
     Result CrossDissolve(float inShareOfSecond) const
     {
         if (Failed(mResult))
             return mResult;
-        return Finish(
-            Zeph_CrossDissolve(mSources[0].mImage, mSources[1].mImage, inShareOfSecond, mDestination, mQuality));
+        return Finish(Zeph_CrossDissolve(mSources[0].mImage, mSources[1].mImage, inShareOfSecond, mDestination,
+                                         mQuality, GetRenderHelpers()));
     }
 
 private:

@@ -289,22 +289,40 @@ Result Zeph_DeinterlaceCopy(const Zeph_ConstImage& inSource, Field inSourceField
 }
 
 Result Zeph_CrossDissolve(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB, float inShareOfB,
-                          const Zeph_Image& inDestination, RenderQuality inQuality)
+                          const Zeph_Image& inDestination, RenderQuality inQuality, const Zeph_Helpers& inHelpers)
 {
     const double share = std::clamp(inShareOfB, 0.0f, 1.0f);
     const Zeph_WeightedImage sources[] = {{inA, 1 - share}, {inB, share}};
-    return Zeph_Accumulate(sources, inDestination, inQuality);
+    return Zeph_Accumulate(sources, inDestination, inQuality, inHelpers);
 }
 
-Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination, RenderQuality)
+Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination, RenderQuality,
+                       const Zeph_Helpers& inHelpers)
 {
     const auto isUsable = [&](const Zeph_WeightedImage& inSource) {
         return IsValid(inSource.mImage) && std::isfinite(inSource.mWeight) &&
                inSource.mImage.mWidth >= inDestination.mWidth && inSource.mImage.mHeight >= inDestination.mHeight;
     };
+    // Each row is the sum of the sources' same rows, so the rows of a band are those of the whole.
+    const auto accumulate = [&](const RowBand& inBand) {
+        std::vector<Zeph_WeightedImage> sources(inSources.begin(), inSources.end());
+        for (Zeph_WeightedImage& source : sources)
+            source.mImage = source.mImage.Area({0, inBand.mTop, source.mImage.mWidth, inBand.mBottom});
+        const Zeph_Image destination = inDestination.Area(AsRect(inBand, inDestination));
+        if (!Vector::Accumulate(sources, destination))
+            General::Accumulate(sources, destination);
+    };
     return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable), [&] {
-        if (!Vector::Accumulate(inSources, inDestination))
-            General::Accumulate(inSources, inDestination);
+        const std::vector<RowBand> bands = BandsOf(inDestination, 1, bool(inHelpers));
+        std::atomic<std::size_t> next = 0;
+        const auto takeBands = [&] {
+            for (std::size_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands.size();)
+                accumulate(bands[band]);
+        };
+        if (inHelpers && bands.size() > 1)
+            inHelpers(static_cast<unsigned>(bands.size() - 1), takeBands);
+        else
+            takeBands();
     });
 }
 

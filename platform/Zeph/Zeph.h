@@ -162,9 +162,16 @@ OLT::Result Zeph_Deinterlace(const Zeph_Image& inImage, qelmediatypes::Field inK
 OLT::Result Zeph_DeinterlaceCopy(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
                                  const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality);
 
-/// inShareOfB runs from 0 to 1. A source smaller than the destination fails.
+/// Calls inWork on the calling thread and on as many as inMostHelpers other threads at once, and returns once every
+/// call has returned, throwing what any of them threw. Each call takes a share of the work until none is left, so the
+/// work is done whether or not a helper comes.
+using Zeph_Helpers = std::function<void(unsigned inMostHelpers, const std::function<void()>& inWork)>;
+
+/// inShareOfB runs from 0 to 1. A source smaller than the destination fails. Given helpers, several threads mix bands
+/// of rows at once.
 OLT::Result Zeph_CrossDissolve(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB, float inShareOfB,
-                               const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality);
+                               const Zeph_Image& inDestination, qelmediatypes::RenderQuality inQuality,
+                               const Zeph_Helpers& inHelpers = {});
 
 struct Zeph_WeightedImage
 {
@@ -172,9 +179,10 @@ struct Zeph_WeightedImage
     double mWeight = 0;
 };
 
-/// The weighted sum. No source, or one smaller than the destination, fails.
+/// The weighted sum. No source, or one smaller than the destination, fails. Given helpers, several threads mix bands of
+/// rows at once.
 OLT::Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination,
-                            qelmediatypes::RenderQuality inQuality);
+                            qelmediatypes::RenderQuality inQuality, const Zeph_Helpers& inHelpers = {});
 
 namespace Zeph
 {
@@ -262,11 +270,6 @@ struct Zeph_StackedLayer
     Zeph_Layer mLayer;
     qelmediatypes::BlendMode mMode = qelmediatypes::kBlendMode_Normal;
 };
-
-/// Calls inWork on the calling thread and on as many as inMostHelpers other threads at once, and returns once every
-/// call has returned, throwing what any of them threw. Each call takes a share of the work until none is left, so the
-/// work is done whether or not a helper comes.
-using Zeph_Helpers = std::function<void(unsigned inMostHelpers, const std::function<void()>& inWork)>;
 
 /// The picture that drawing the layers with Zeph_MotionWithBlendMode one after the other gives, bottom first, over
 /// inBelow when it is given (an image of the destination's size and format, which the destination's pixels start from)

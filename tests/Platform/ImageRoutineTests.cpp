@@ -566,6 +566,40 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
         }
 }
 
+TEST(ImageMixing, ASumMixedBandByBandOnSeveralThreadsIsTheSumMixedWhole)
+{
+    // Wide enough that a band holds a few dozen rows at most; the sources are larger than the destination.
+    constexpr int kWidth = 1000;
+    const auto noise = [](int inSeed) {
+        return [=](int inX, int inY) {
+            const unsigned mixed = (inX * 7919u + inY * 104729u + inSeed * 1299709u) * 2654435761u;
+            return Color{int(mixed >> 24), int(mixed >> 16 & 255), int(mixed >> 8 & 255),
+                         inY % 3 == 0 ? int(mixed & 255) : 255};
+        };
+    };
+    for (const PixelFormat format : DrawableFormats())
+        for (const int height : {90, 91})
+        {
+            std::vector<TightImage> images;
+            for (int i = 0; i < 3; ++i)
+                images.emplace_back(MakeFrame(kWidth + 7 * i, height + 5 * i, noise(i), format));
+            const Zeph_WeightedImage sources[] = {
+                {images[0].Get(), 0.2}, {images[1].Get(), 0.3}, {images[2].Get(), 0.5}};
+            TightImage whole(kWidth, height, format), banded(kWidth, height, format);
+            ASSERT_EQ(Zeph_Accumulate(sources, whole.Get(), kRenderQuality_High), kResultOK);
+            ASSERT_EQ(Zeph_Accumulate(sources, banded.Get(), kRenderQuality_High, HelpOnThreads), kResultOK);
+            EXPECT_EQ(banded.mBytes, whole.mBytes) << testing::PrintToString(format) << ", height " << height;
+
+            ASSERT_EQ(Zeph_CrossDissolve(sources[0].mImage, sources[2].mImage, 0.3f, whole.Get(), kRenderQuality_High),
+                      kResultOK);
+            ASSERT_EQ(Zeph_CrossDissolve(sources[0].mImage, sources[2].mImage, 0.3f, banded.Get(), kRenderQuality_High,
+                                         HelpOnThreads),
+                      kResultOK);
+            EXPECT_EQ(banded.mBytes, whole.mBytes)
+                << testing::PrintToString(format) << ", height " << height << ", dissolved";
+        }
+}
+
 TEST(ImageLayers, AStackWithALayerThatCannotBeDrawnDrawsNothing)
 {
     TightImage source(MakeFrame(8, 8, kWhite, kBGRA));
