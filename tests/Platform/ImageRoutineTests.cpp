@@ -501,6 +501,16 @@ TEST_P(ImageRoutine, InterlacedLayersKeepTheirFieldsApartAndInOrder)
         }
 }
 
+/// Different in every pixel, with alpha that varies in every third row.
+Painter Noise(int inSeed)
+{
+    return [=](int inX, int inY) {
+        const unsigned mixed = (inX * 7919u + inY * 104729u + inSeed * 1299709u) * 2654435761u;
+        return Color{int(mixed >> 24), int(mixed >> 16 & 255), int(mixed >> 8 & 255),
+                     inY % 3 == 0 ? int(mixed & 255) : 255};
+    };
+}
+
 /// Helpers on threads of their own, all of which start at once.
 void HelpOnThreads(unsigned inMostHelpers, const std::function<void()>& inWork)
 {
@@ -514,13 +524,6 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
 {
     // Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
     constexpr int kWidth = 1000;
-    const auto noise = [](int inSeed) {
-        return [=](int inX, int inY) {
-            const unsigned mixed = (inX * 7919u + inY * 104729u + inSeed * 1299709u) * 2654435761u;
-            return Color{int(mixed >> 24), int(mixed >> 16 & 255), int(mixed >> 8 & 255),
-                         inY % 3 == 0 ? int(mixed & 255) : 255};
-        };
-    };
     const Zeph_Layer layers[] = {
         {.mDestinationY = 0.45f},
         {.mDestinationX = 0.3f, .mField = kField_Lower},
@@ -535,8 +538,8 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
         {
             std::vector<TightImage> sources;
             for (int i = 0; i < std::ssize(layers); ++i)
-                sources.emplace_back(MakeFrame(700 - 40 * i, 60 + 4 * i, noise(i), format));
-            TightImage below(MakeFrame(kWidth, height, noise(99), format));
+                sources.emplace_back(MakeFrame(700 - 40 * i, 60 + 4 * i, Noise(i), format));
+            TightImage below(MakeFrame(kWidth, height, Noise(99), format));
             TightImage oneByOne = below;
             TightImage banded(kWidth, height, format);
 
@@ -570,19 +573,12 @@ TEST(ImageMixing, ASumMixedBandByBandOnSeveralThreadsIsTheSumMixedWhole)
 {
     // Wide enough that a band holds a few dozen rows at most; the sources are larger than the destination.
     constexpr int kWidth = 1000;
-    const auto noise = [](int inSeed) {
-        return [=](int inX, int inY) {
-            const unsigned mixed = (inX * 7919u + inY * 104729u + inSeed * 1299709u) * 2654435761u;
-            return Color{int(mixed >> 24), int(mixed >> 16 & 255), int(mixed >> 8 & 255),
-                         inY % 3 == 0 ? int(mixed & 255) : 255};
-        };
-    };
     for (const PixelFormat format : DrawableFormats())
         for (const int height : {90, 91})
         {
             std::vector<TightImage> images;
             for (int i = 0; i < 3; ++i)
-                images.emplace_back(MakeFrame(kWidth + 7 * i, height + 5 * i, noise(i), format));
+                images.emplace_back(MakeFrame(kWidth + 7 * i, height + 5 * i, Noise(i), format));
             const Zeph_WeightedImage sources[] = {
                 {images[0].Get(), 0.2}, {images[1].Get(), 0.3}, {images[2].Get(), 0.5}};
             TightImage whole(kWidth, height, format), banded(kWidth, height, format);
