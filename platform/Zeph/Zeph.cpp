@@ -153,57 +153,78 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
     return drawings;
 }
 
-/// Draws the bands that it takes from the shared count, with drawings of its own.
+/// Bands that threads take one at a time, each band once, until none is left.
+class SharedBands
+{
+public:
+    explicit SharedBands(std::vector<RowBand> inBands) : mBands(std::move(inBands)) {}
+
+    std::size_t GetCount() const { return mBands.size(); }
+
+    const RowBand* Take()
+    {
+        const std::size_t band = mNext.fetch_add(1, std::memory_order_relaxed);
+        return band < mBands.size() ? &mBands[band] : nullptr;
+    }
+
+private:
+    const std::vector<RowBand> mBands;
+    std::atomic<std::size_t> mNext = 0;
+};
+
+/// Runs inWork on the calling thread, and with helpers on theirs too when there is more than one band to share.
+void ShareBands(const SharedBands& inBands, const Zeph_Helpers& inHelpers, const std::function<void()>& inWork)
+{
+    if (inHelpers && inBands.GetCount() > 1)
+        inHelpers(static_cast<unsigned>(inBands.GetCount() - 1), inWork);
+    else
+        inWork();
+}
+
+/// Draws the bands that it takes, with the drawings themselves or with copies of its own.
 class BandDrawer
 {
 public:
-    BandDrawer(std::span<const RowBand> inBands, std::span<const PartDrawingPtr> inDrawings,
+    BandDrawer(SharedBands& ioBands, std::span<const PartDrawingPtr> inDrawings,
                const std::optional<Zeph_ConstImage>& inBelow, const Zeph_Image& inDestination)
-        : mBands(inBands), mDrawings(inDrawings), mBelow(inBelow), mDestination(inDestination)
+        : mBands(ioBands), mDrawings(inDrawings), mBelow(inBelow), mDestination(inDestination)
     {
     }
 
     void DrawAll() const
     {
-        for (std::size_t band; Take(band);)
-            Draw(band, mDrawings);
+        while (const RowBand* band = mBands.Take())
+            Draw(*band, mDrawings);
     }
 
     /// A share that comes too late to find a band copies nothing.
     void DrawShare() const
     {
-        std::size_t band = 0;
-        if (!Take(band))
+        const RowBand* band = mBands.Take();
+        if (!band)
             return;
         std::vector<PartDrawingPtr> own;
         for (const PartDrawingPtr& drawing : mDrawings)
             own.push_back(drawing->Copy());
         do
-            Draw(band, own);
-        while (Take(band));
+            Draw(*band, own);
+        while ((band = mBands.Take()));
     }
 
 private:
-    bool Take(std::size_t& outBand) const
+    void Draw(const RowBand& inBand, std::span<const PartDrawingPtr> inDrawings) const
     {
-        outBand = mNext.fetch_add(1, std::memory_order_relaxed);
-        return outBand < mBands.size();
-    }
-
-    void Draw(std::size_t inBand, std::span<const PartDrawingPtr> inDrawings) const
-    {
-        const Rect rows = AsRect(mBands[inBand], mDestination);
+        const Rect rows = AsRect(inBand, mDestination);
         if (mBelow)
             Copy(mBelow->Area(rows), mDestination.Area(rows));
         for (const PartDrawingPtr& drawing : inDrawings)
-            drawing->Draw(mBands[inBand]);
+            drawing->Draw(inBand);
     }
 
-    std::span<const RowBand> mBands;
+    SharedBands& mBands;
     std::span<const PartDrawingPtr> mDrawings;
     std::optional<Zeph_ConstImage> mBelow;
     Zeph_Image mDestination;
-    mutable std::atomic<std::size_t> mNext = 0;
 };
 
 } // namespace
@@ -313,16 +334,11 @@ Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph
             General::Accumulate(sources, destination);
     };
     return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable), [&] {
-        const std::vector<RowBand> bands = BandsOf(inDestination, 1, bool(inHelpers));
-        std::atomic<std::size_t> next = 0;
-        const auto takeBands = [&] {
-            for (std::size_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands.size();)
-                accumulate(bands[band]);
-        };
-        if (inHelpers && bands.size() > 1)
-            inHelpers(static_cast<unsigned>(bands.size() - 1), takeBands);
-        else
-            takeBands();
+        SharedBands bands(BandsOf(inDestination, 1, bool(inHelpers)));
+        ShareBands(bands, inHelpers, [&] {
+            while (const RowBand* band = bands.Take())
+                accumulate(*band);
+        });
     });
 }
 
@@ -434,10 +450,10 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
         !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
     return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
         const std::vector<PartDrawingPtr> drawings = PrepareDrawings(inLayers);
-        const std::vector<RowBand> bands = BandsOf(destination, drawings.size() + (inBelow ? 1 : 0), bool(inHelpers));
+        SharedBands bands(BandsOf(destination, drawings.size() + (inBelow ? 1 : 0), bool(inHelpers)));
         const BandDrawer drawer(bands, drawings, inBelow, destination);
-        if (inHelpers && bands.size() > 1)
-            inHelpers(static_cast<unsigned>(bands.size() - 1), [&] { drawer.DrawShare(); });
+        if (inHelpers && bands.GetCount() > 1)
+            ShareBands(bands, inHelpers, [&] { drawer.DrawShare(); });
         else
             drawer.DrawAll();
     });
