@@ -213,6 +213,45 @@ private:
     RowReader mReader;
 };
 
+/// Shifts that read their sources in place and all draw one area, row by row.
+class ShiftStackDrawing final : public CopyableDrawing<ShiftStackDrawing>
+{
+public:
+    static bool CanDraw(const ShiftLayer& inLayer, const Rect& inArea)
+    {
+        const Shift& shift = inLayer.mShift;
+        return shift.mArea == inArea && shift.mRowStep == 1 && shift.mSource.mFormat == shift.mDestination.mFormat &&
+               CanMix(shift.mDestination.mFormat);
+    }
+
+    ShiftStackDrawing(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
+        : mLayers(inLayers.begin(), inLayers.end()), mBelow(inBelow), mRows(inLayers.size())
+    {
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const Shift& first = mLayers.front().mShift;
+        const std::int32_t left = first.mArea.mLeft;
+        ForEachRow(first.Within(inBand), [&](std::int32_t inY, std::int32_t) {
+            for (std::size_t i = 0; i < mLayers.size(); ++i)
+            {
+                const auto& [shift, opacity] = mLayers[i];
+                mRows[i] = {shift.mSource.Row(inY - shift.mOffset.mY) + (left - shift.mOffset.mX) * kPixelBytes,
+                            opacity};
+            }
+            std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
+            const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
+            GetRowKernels()->mOverEach(mRows, below, row, first.mArea.Width());
+        });
+    }
+
+private:
+    std::vector<ShiftLayer> mLayers;
+    std::optional<Zeph_ConstImage> mBelow;
+    std::vector<LayerRow> mRows;
+};
+
 /// A plain layer in linear light, over linear light or over 8-bit levels.
 class LinearShiftDrawing final : public CopyableDrawing<LinearShiftDrawing>
 {
@@ -467,6 +506,14 @@ PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode)
     if (inMode == kBlendMode_Normal && LinearShiftDrawing::CanDraw(inShift))
         return std::make_unique<LinearShiftDrawing>(inShift, inOpacity);
     return nullptr;
+}
+
+PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
+{
+    const bool canDraw = !inLayers.empty() && std::ranges::all_of(inLayers, [&](const ShiftLayer& inLayer) {
+        return ShiftStackDrawing::CanDraw(inLayer, inLayers.front().mShift.mArea);
+    });
+    return canDraw ? std::make_unique<ShiftStackDrawing>(inLayers, inBelow) : nullptr;
 }
 
 PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode)

@@ -26,4 +26,15 @@ bool ChangeAlpha(const Zeph_Image& inImage, AlphaChange inChange);
 PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode);
 PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode);
 
+struct ShiftLayer
+{
+    Shift mShift;
+    float mOpacity;
+};
+
+/// Shifts in normal mode over one area, drawn as one so that each row of the destination is read and written once for
+/// all of them. Below the first lies inBelow's row where it is given, else the destination's own. Null, having
+/// prepared nothing, unless the routines can draw every one of them so.
+PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow);
+
 } // namespace Zeph::Vector

@@ -135,22 +135,62 @@ Rect AsRect(const RowBand& inBand, const Zeph_ConstImage& inImage)
     return {0, inBand.mTop, inImage.mWidth, inBand.mBottom};
 }
 
-std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers)
+/// The drawings of a stack of layers, and the image that is copied below them, unless a drawing has taken it over.
+struct PreparedStack
 {
-    std::vector<PartDrawingPtr> drawings;
+    std::vector<PartDrawingPtr> mDrawings;
+    std::optional<Zeph_ConstImage> mBelow;
+};
+
+/// Each run of layers that shift in normal mode over one and the same area is drawn as one where it can be. The first
+/// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination.
+PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
+                              const std::optional<Zeph_ConstImage>& inBelow)
+{
+    PreparedStack prepared{.mDrawings = {}, .mBelow = inBelow};
+    const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode) {
+        PartDrawingPtr drawing = Vector::Prepare(inPart, inOpacity, inMode);
+        prepared.mDrawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
+    };
+
+    std::vector<Vector::ShiftLayer> run;
+    const auto endRun = [&] {
+        if (run.empty())
+            return;
+        const Zeph_Image& destination = run.front().mShift.mDestination;
+        const bool takesBelow = prepared.mDrawings.empty() && prepared.mBelow &&
+                                run.front().mShift.mArea == Rect::OfSize(destination.mWidth, destination.mHeight);
+        PartDrawingPtr drawing =
+            run.size() > 1 || takesBelow ? Vector::Prepare(run, takesBelow ? prepared.mBelow : std::nullopt) : nullptr;
+        if (drawing && takesBelow)
+            prepared.mBelow.reset();
+        if (drawing)
+            prepared.mDrawings.push_back(std::move(drawing));
+        else
+            for (const auto& [shift, opacity] : run)
+                prepare(shift, opacity, kBlendMode_Normal);
+        run.clear();
+    };
+
     for (const auto& [layer, mode] : inLayers)
     {
         const Placement placement = PlaceLayer(layer);
-        const auto prepare = [&](const auto& inPart) {
-            const float opacity = std::min(layer.mOpacity, 1.0f);
-            PartDrawingPtr drawing = Vector::Prepare(inPart, opacity, mode);
-            drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, opacity, mode));
-        };
+        const float opacity = std::min(layer.mOpacity, 1.0f);
+        const bool isShift = mode == kBlendMode_Normal && placement.mShift && placement.mWarps.empty();
+        if (!isShift || (!run.empty() && placement.mShift->mArea != run.front().mShift.mArea))
+            endRun();
+        if (isShift)
+        {
+            run.push_back({*placement.mShift, opacity});
+            continue;
+        }
         if (placement.mShift)
-            prepare(*placement.mShift);
-        std::ranges::for_each(placement.mWarps, prepare);
+            prepare(*placement.mShift, opacity, mode);
+        for (const Warp& warp : placement.mWarps)
+            prepare(warp, opacity, mode);
     }
-    return drawings;
+    endRun();
+    return prepared;
 }
 
 /// Bands that threads take one at a time, each band once, until none is left.
@@ -449,9 +489,9 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
     const bool isBelowUsable =
         !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
     return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
-        const std::vector<PartDrawingPtr> drawings = PrepareDrawings(inLayers);
-        SharedBands bands(BandsOf(destination, drawings.size() + (inBelow ? 1 : 0), bool(inHelpers)));
-        const BandDrawer drawer(bands, drawings, inBelow, destination);
+        const auto [drawings, below] = PrepareDrawings(inLayers, inBelow);
+        SharedBands bands(BandsOf(destination, drawings.size() + (below ? 1 : 0), bool(inHelpers)));
+        const BandDrawer drawer(bands, drawings, below, destination);
         if (inHelpers && bands.GetCount() > 1)
             ShareBands(bands, inHelpers, [&] { drawer.DrawShare(); });
         else

@@ -520,53 +520,77 @@ void HelpOnThreads(unsigned inMostHelpers, const std::function<void()>& inWork)
     inWork();
 }
 
+struct StackedSource
+{
+    Zeph_Layer mLayer;
+    BlendMode mMode = kBlendMode_Normal;
+    int mWidth = 0; ///< Of the destination when zero, and so with the height.
+    int mHeight = 0;
+};
+
 TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
 {
     // Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
     constexpr int kWidth = 1000;
-    const Zeph_Layer layers[] = {
-        {.mDestinationY = 0.45f},
-        {.mDestinationX = 0.3f, .mField = kField_Lower},
-        {.mScaleX = 0.4f, .mScaleY = 0.4f, .mRotation = 10, .mOpacity = 0.8f},
-        {.mScaleX = 1.3f, .mScaleY = 0.7f, .mRotation = -4, .mAntiFlicker = 0.5},
-        {.mVisibleArea = Rect{20, 10, 400, 50}, .mOpacity = 0.5f, .mField = kField_Upper},
-        {.mSourceFieldType = kFieldType_UpperFirst, .mDestinationFieldType = kFieldType_LowerFirst, .mScaleY = 0.6f}};
-    const BlendMode modes[] = {kBlendMode_Normal, kBlendMode_Multiply, kBlendMode_Normal,
-                               kBlendMode_Screen, kBlendMode_Normal,   kBlendMode_Difference};
-    for (const PixelFormat format : DrawableFormats())
-        for (const int height : {90, 91})
-        {
-            std::vector<TightImage> sources;
-            for (int i = 0; i < std::ssize(layers); ++i)
-                sources.emplace_back(MakeFrame(700 - 40 * i, 60 + 4 * i, Noise(i), format));
-            TightImage below(MakeFrame(kWidth, height, Noise(99), format));
-            TightImage oneByOne = below;
-            TightImage banded(kWidth, height, format);
-
-            std::vector<Zeph_StackedLayer> stack;
-            for (int i = 0; i < std::ssize(layers); ++i)
+    const std::vector<StackedSource> mixed = {
+        {{.mDestinationY = 0.45f}, kBlendMode_Normal, 700, 60},
+        {{.mDestinationX = 0.3f, .mField = kField_Lower}, kBlendMode_Multiply, 660, 64},
+        {{.mScaleX = 0.4f, .mScaleY = 0.4f, .mRotation = 10, .mOpacity = 0.8f}, kBlendMode_Normal, 620, 68},
+        {{.mScaleX = 1.3f, .mScaleY = 0.7f, .mRotation = -4, .mAntiFlicker = 0.5}, kBlendMode_Screen, 580, 72},
+        {{.mVisibleArea = Rect{20, 10, 400, 50}, .mOpacity = 0.5f, .mField = kField_Upper}, kBlendMode_Normal, 540, 76},
+        {{.mSourceFieldType = kFieldType_UpperFirst, .mDestinationFieldType = kFieldType_LowerFirst, .mScaleY = 0.6f},
+         kBlendMode_Difference,
+         500,
+         80}};
+    // Runs of layers that shift over one area are drawn together: over all of the picture, from the image below, and
+    // from sources that lie differently under it.
+    const Zeph_Layer inset{.mDestinationX = 0.3f, .mDestinationY = 0.6f};
+    const Zeph_Layer seeThroughInset{.mDestinationX = 0.3f, .mDestinationY = 0.6f, .mOpacity = 0.6f};
+    const std::vector<StackedSource> runs = {{{}},
+                                             {{.mOpacity = 0.5f}, kBlendMode_Normal, kWidth + 20, 96},
+                                             {{.mOpacity = 0.8f}},
+                                             {inset, kBlendMode_Normal, 300, 40},
+                                             {{.mOpacity = 0.3f}, kBlendMode_Multiply},
+                                             {inset, kBlendMode_Normal, 300, 40},
+                                             {seeThroughInset, kBlendMode_Normal, 300, 40},
+                                             {{.mDestinationX = 0.7f}, kBlendMode_Normal, 300, 40}};
+    for (const auto& [name, stacked] : {std::pair{"mixed", mixed}, {"runs", runs}})
+        for (const PixelFormat format : DrawableFormats())
+            for (const int height : {90, 91})
             {
-                Zeph_Layer layer = layers[i];
-                layer.mSource = sources[i].Get();
-                layer.mDestination = oneByOne.Get();
-                ASSERT_EQ(Zeph_MotionWithBlendMode(layer, modes[i]), kResultOK);
-                layer.mDestination = banded.Get();
-                stack.push_back({layer, modes[i]});
+                const std::string what =
+                    std::string(name) + ", " + testing::PrintToString(format) + ", height " + std::to_string(height);
+                std::vector<TightImage> sources;
+                for (int i = 0; i < std::ssize(stacked); ++i)
+                    sources.emplace_back(MakeFrame(stacked[i].mWidth ? stacked[i].mWidth : kWidth,
+                                                   stacked[i].mHeight ? stacked[i].mHeight : height, Noise(i), format));
+                TightImage below(MakeFrame(kWidth, height, Noise(99), format));
+                TightImage oneByOne = below;
+                TightImage banded(kWidth, height, format);
+
+                std::vector<Zeph_StackedLayer> stack;
+                for (int i = 0; i < std::ssize(stacked); ++i)
+                {
+                    Zeph_Layer layer = stacked[i].mLayer;
+                    layer.mSource = sources[i].Get();
+                    layer.mDestination = oneByOne.Get();
+                    ASSERT_EQ(Zeph_MotionWithBlendMode(layer, stacked[i].mMode), kResultOK) << what;
+                    layer.mDestination = banded.Get();
+                    stack.push_back({layer, stacked[i].mMode});
+                }
+                ASSERT_EQ(Zeph_MotionStack(stack, below.Get()), kResultOK);
+                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
+
+                // Without an image below, the destination's own pixels are drawn over.
+                banded = below;
+                ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
+                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
+
+                // Threads that draw bands at once each draw with rows of their own.
+                std::ranges::fill(banded.mBytes, 0);
+                ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
+                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what << ", with helpers";
             }
-            ASSERT_EQ(Zeph_MotionStack(stack, below.Get()), kResultOK);
-            EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << testing::PrintToString(format) << ", height " << height;
-
-            // Without an image below, the destination's own pixels are drawn over.
-            banded = below;
-            ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
-            EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << testing::PrintToString(format) << ", height " << height;
-
-            // Threads that draw bands at once each draw with rows of their own.
-            std::ranges::fill(banded.mBytes, 0);
-            ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
-            EXPECT_EQ(banded.mBytes, oneByOne.mBytes)
-                << testing::PrintToString(format) << ", height " << height << ", with helpers";
-        }
 }
 
 TEST(ImageMixing, ASumMixedBandByBandOnSeveralThreadsIsTheSumMixedWhole)

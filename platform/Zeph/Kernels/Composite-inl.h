@@ -22,13 +22,28 @@ HWY_INLINE Pixels Over(Pixels inAbove, float inOpacity, Pixels inBelow)
     return AndNot(Bits(kOpaqueAlpha), color) | ShiftLeft<24>(ToLevels(alpha));
 }
 
+HWY_INLINE Pixels OverAny(Pixels inAbove, float inOpacity, Pixels inBelow)
+{
+    return AreOpaque(inBelow) ? OverOpaque(inAbove, inOpacity, inBelow) : Over(inAbove, inOpacity, inBelow);
+}
+
 void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow, std::ptrdiff_t inCount)
 {
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
-        const Pixels above = LoadPixels(inAbove, inX, inSome);
         const Pixels below = LoadPixels(ioBelow, inX, inSome);
-        const Pixels result = AreOpaque(below) ? OverOpaque(above, inOpacity, below) : Over(above, inOpacity, below);
-        StorePixels(result, ioBelow, inX, inSome);
+        StorePixels(OverAny(LoadPixels(inAbove, inX, inSome), inOpacity, below), ioBelow, inX, inSome);
+    });
+}
+
+/// The pixels stay in registers from one layer to the next, and are the same as OverRow gives layer by layer.
+void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow, std::uint8_t* outRow,
+                 std::ptrdiff_t inCount)
+{
+    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        Pixels pixels = LoadPixels(inBelow, inX, inSome);
+        for (const auto& [above, opacity] : inLayers)
+            pixels = OverAny(LoadPixels(above, inX, inSome), opacity, pixels);
+        StorePixels(pixels, outRow, inX, inSome);
     });
 }
 

@@ -53,6 +53,7 @@ const RowKernels* SelectKernels()
                                          .mSample = SampleRow,
                                          .mBlend = BlendRow,
                                          .mOver = OverRow,
+                                         .mOverEach = OverEachRow,
                                          .mFlatten = FlattenRow,
                                          .mToLinear = ToLinearRow,
                                          .mFromLinear = FromLinearRow,

@@ -28,6 +28,12 @@ struct WeightedRow
     float mWeight;
 };
 
+struct LayerRow
+{
+    const std::uint8_t* mPixels;
+    float mOpacity;
+};
+
 /// How many pixels past its end the row given to mFilter must be readable.
 inline constexpr std::ptrdiff_t kFilterOverread = 32;
 
@@ -62,6 +68,8 @@ struct RowKernels
     /// Gives the RGB colours that, laid over the lower row, make the blend.
     void (*mBlend)(In inAbove, In inBelow, BlendMode inMode, Out outRow, std::ptrdiff_t inCount);
     void (*mOver)(In inAbove, float inOpacity, Out ioBelow, std::ptrdiff_t inCount);
+    /// As mOver for each layer in turn, bottom first, over the lower row; the result may replace it.
+    void (*mOverEach)(std::span<const LayerRow> inLayers, In inBelow, Out outRow, std::ptrdiff_t inCount);
     void (*mFlatten)(In inSource, float inOpacity, std::uint32_t inBlack, Out outRow, std::ptrdiff_t inCount);
 
     /// Between BGRA and premultiplied linear floats, which take another row, and between two rows of such floats.
