@@ -4,7 +4,6 @@
 #include "Zeph/Kernels/RowKernels.h"
 #include "Zeph/Vector.h"
 
-#include <hwy/targets.h>
 #include <random>
 
 namespace Testing
@@ -69,17 +68,17 @@ void ExpectAgreement(const TightImage& inDestination, int inTolerance,
     TightImage expected = inDestination;
     inGeneral(expected.Get());
     std::set<const RowKernels*> used;
-    for (std::int64_t targets = hwy::SupportedTargets(); targets != 0; targets &= targets - 1)
+    for (const RowKernelSet& set : GetSupportedRowKernelSets())
     {
-        hwy::SetSupportedTargetsForTest(targets);
+        UseRowKernelsForTest(set.mSelect());
         if (!GetRowKernels() || !used.insert(GetRowKernels()).second)
             continue;
         TightImage actual = inDestination;
         EXPECT_TRUE(inVector(actual.Get())) << "the vector routine declined";
         EXPECT_LE(LargestSampleDifference(actual, expected), inTolerance)
-            << hwy::TargetName(targets & -targets) << ", width " << actual.mWidth << ", format " << actual.mFormat;
+            << set.mName << ", width " << actual.mWidth << ", format " << actual.mFormat;
     }
-    hwy::SetSupportedTargetsForTest(0);
+    UseRowKernelsForTest(nullptr);
     EXPECT_FALSE(used.empty());
 }
 

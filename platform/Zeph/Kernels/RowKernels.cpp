@@ -2,6 +2,8 @@
 
 #include "Zeph/Kernels/RowKernels.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -22,14 +24,8 @@ namespace Zeph::HWY_NAMESPACE
 namespace
 {
 
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-
-const RowKernels* SelectKernels()
-{
-    return nullptr;
-}
-
-#else
+// Without vectors the general routines do the work.
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 
 using namespace hwy::HWY_NAMESPACE;
 
@@ -72,12 +68,65 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace Zeph
 {
+namespace
+{
 
-HWY_EXPORT(SelectKernels);
+/// The instruction sets, best first, that this build has kernels for, each with what the vector library compiles it
+/// for. The choice is made here rather than by that library, whose own way of choosing has every process that loads it
+/// measure its timer first, for milliseconds. On other processors the general routines do the work.
+const std::vector<RowKernelSet>& GetKernelSets()
+{
+    static const std::vector<RowKernelSet> sets = {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+        {"AVX3", [] { return __builtin_cpu_supports("x86-64-v4") > 0; }, N_AVX3::SelectKernels},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+        {"AVX2", [] { return __builtin_cpu_supports("x86-64-v3") > 0; }, N_AVX2::SelectKernels},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
+        {"SSE4",
+         [] {
+             return __builtin_cpu_supports("x86-64-v2") && __builtin_cpu_supports("pclmul") &&
+                    __builtin_cpu_supports("aes");
+         },
+         N_SSE4::SelectKernels},
+#endif
+    };
+    return sets;
+}
+
+const RowKernels* SelectBestKernels()
+{
+#if HWY_ARCH_X86
+    __builtin_cpu_init();
+#endif
+    const auto& sets = GetKernelSets();
+    const auto best = std::ranges::find_if(sets, [](const RowKernelSet& inSet) { return inSet.mIsSupported(); });
+    return best == sets.end() ? nullptr : best->mSelect();
+}
+
+std::atomic<const RowKernels*> sKernelsForTest = nullptr;
+
+} // namespace
 
 const RowKernels* GetRowKernels()
 {
-    return HWY_DYNAMIC_DISPATCH(SelectKernels)();
+    static const RowKernels* const kBest = SelectBestKernels();
+    const RowKernels* const forTest = sKernelsForTest.load(std::memory_order_relaxed);
+    return forTest ? forTest : kBest;
+}
+
+std::vector<RowKernelSet> GetSupportedRowKernelSets()
+{
+    std::vector<RowKernelSet> supported;
+    std::ranges::copy_if(GetKernelSets(), std::back_inserter(supported),
+                         [](const RowKernelSet& inSet) { return inSet.mIsSupported(); });
+    return supported;
+}
+
+void UseRowKernelsForTest(const RowKernels* inKernels)
+{
+    sKernelsForTest = inKernels;
 }
 
 } // namespace Zeph

@@ -87,4 +87,18 @@ struct RowKernels
 /// Null on a processor without suitable vectors.
 const RowKernels* GetRowKernels();
 
+/// The kernels for one instruction set.
+struct RowKernelSet
+{
+    const char* mName;
+    bool (*mIsSupported)();
+    const RowKernels* (*mSelect)();
+};
+
+/// Best first, those that the processor can run.
+std::vector<RowKernelSet> GetSupportedRowKernelSets();
+
+/// GetRowKernels gives these from now on, or its own choice again after null.
+void UseRowKernelsForTest(const RowKernels* inKernels);
+
 } // namespace Zeph
