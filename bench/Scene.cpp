@@ -22,7 +22,8 @@ constexpr VideoFormat kFormat{1920, 1080, kFrameRate_Video25};
 
 /// An export asks for no frame twice: its cache need only hold what a speed change reads again a few frames later,
 /// since the frames that a render waits for are kept whatever the budget. Every frame more is memory touched afresh.
-constexpr std::size_t kExportCacheBudget = std::size_t{128} << 20;
+/// Four 1080p frames are enough for slow motion at speed 0.4 to read each source frame once.
+constexpr std::size_t kExportCacheBudget = std::size_t{32} << 20;
 constexpr std::int64_t kDissolveFrames = 100;
 constexpr const char* kUsage =
     "usage: vistrel-scene cut|dissolve|stack|pip|preview|slowmo DIR [--frames N] [--out FILE] [--path PATH]\n"

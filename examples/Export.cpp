@@ -17,8 +17,8 @@ namespace
 using namespace Tavi::Vocabulary;
 
 /// Enough to keep every core busy, since each render spreads over the idle ones. Each frame more holds the sources
-/// that it has read for longer, and so costs memory without going any faster.
-constexpr std::size_t kFramesInFlight = 8;
+/// that it has read for longer, in memory that is touched afresh: past six, that costs more time than it saves.
+constexpr std::size_t kFramesInFlight = 6;
 
 /// Takes the frames as they arrive, on the library's threads and in any order. The client data is a frame's number.
 class Inbox final : public OLT::WeakComponent<Inbox, Korv::IRenderFrameClient>
