@@ -6,6 +6,7 @@
 
 #include <hwy/cache_control.h>
 
+#include <cmath>
 #include <deque>
 #include <limits>
 #include <ranges>
@@ -48,6 +49,27 @@ auto RowsOf(const Zeph_ConstImage& inImage)
            std::views::transform([=](std::int32_t inRow) { return std::abs(last - inRow); });
 }
 
+std::optional<FixedTransform> ToFixed(const ColorTransform& inTransform)
+{
+    FixedTransform fixed{};
+    for (std::size_t channel = 0; channel < inTransform.size(); ++channel)
+    {
+        const auto& factors = inTransform[channel];
+        float most = std::abs(factors[3]);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            most += std::abs(factors[i]) * 255;
+            fixed.mFactors[channel][i] =
+                static_cast<std::int16_t>(std::lround(factors[i] / FixedTransform::kMostFactor * 32768));
+        }
+        if (most > FixedTransform::kMostSum)
+            return std::nullopt;
+        constexpr int kUnit = 1 << FixedTransform::kFractionBits;
+        fixed.mConstants[channel] = static_cast<std::int16_t>(std::lround(factors[3] * kUnit) + kUnit / 2);
+    }
+    return fixed;
+}
+
 /// Both steps are affine, so black and one step along each channel tell all about them.
 RowConversion MakeConversion(Zeph_PixelFormat inFrom, Zeph_PixelFormat inTo)
 {
@@ -67,7 +89,8 @@ RowConversion MakeConversion(Zeph_PixelFormat inFrom, Zeph_PixelFormat inTo)
     const auto factors = [&](float Pixel::*inChannel) {
         return std::array{first.*inChannel, second.*inChannel, third.*inChannel, origin.*inChannel};
     };
-    return {inFrom, inTo, {factors(&Pixel::mBlue), factors(&Pixel::mGreen), factors(&Pixel::mRed)}};
+    const ColorTransform transform{factors(&Pixel::mBlue), factors(&Pixel::mGreen), factors(&Pixel::mRed)};
+    return {inFrom, inTo, transform, ToFixed(transform)};
 }
 
 using Row = std::vector<std::uint8_t>;

@@ -76,40 +76,8 @@ HWY_INLINE Vec<Tag> LoadLevels(Tag inTag, const std::uint8_t* inBytes, std::ptrd
 /// Up to sixteen pixels a step, twice as many as in floats: levels in 16 bits, with this many bits below them.
 constexpr CappedTag<std::int16_t, 16> kFixedLevels;
 constexpr std::ptrdiff_t kFixedLanes = MaxLanes(kFixedLevels);
-constexpr int kFixedFractionBits = 4;
+constexpr int kFixedFractionBits = FixedTransform::kFractionBits;
 using FixedLevels = Vec<decltype(kFixedLevels)>;
-
-/// A conversion's factors in 15 bits, as shares of kMostFixedFactor, and its constants with the fraction bits.
-struct FixedTransform
-{
-    static constexpr float kMostFixedFactor = 8;
-    static constexpr float kMostFixedSum = 2000;
-
-    std::array<std::array<std::int16_t, 3>, 3> mFactors;
-    std::array<std::int16_t, 3> mConstants;
-};
-
-/// None when a sum could leave the 16 bits on the way.
-std::optional<FixedTransform> ToFixed(const ColorTransform& inTransform)
-{
-    FixedTransform fixed{};
-    for (std::size_t channel = 0; channel < inTransform.size(); ++channel)
-    {
-        const auto& factors = inTransform[channel];
-        float most = std::abs(factors[3]);
-        for (std::size_t i = 0; i < 3; ++i)
-        {
-            most += std::abs(factors[i]) * 255;
-            fixed.mFactors[channel][i] =
-                static_cast<std::int16_t>(std::lround(factors[i] / FixedTransform::kMostFixedFactor * 32768));
-        }
-        if (most > FixedTransform::kMostFixedSum)
-            return std::nullopt;
-        fixed.mConstants[channel] = static_cast<std::int16_t>(std::lround(factors[3] * (1 << kFixedFractionBits)) +
-                                                              (1 << (kFixedFractionBits - 1)));
-    }
-    return fixed;
-}
 
 HWY_INLINE FixedLevels LoadFixedLevels(const std::uint8_t* inBytes)
 {
@@ -200,8 +168,10 @@ void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowC
                       std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     const bool isPlain = !(inConversion.mTo & (kZeph_Packed | kZeph_Reversed));
-    const auto fixed = isPlain ? ToFixed(inConversion.mTransform) : std::nullopt;
-    const std::ptrdiff_t done = fixed ? ConvertPlanarFixed(inSource, inIsSubsampled, *fixed, outRow, inCount) : 0;
+    const std::ptrdiff_t done =
+        isPlain && inConversion.mFixed
+            ? ConvertPlanarFixed(inSource, inIsSubsampled, *inConversion.mFixed, outRow, inCount)
+            : 0;
     const std::ptrdiff_t chromaDone = inIsSubsampled ? done / 2 : done;
     ConvertPlanarRowInFloats({inSource.mY + done, inSource.mCb + chromaDone, inSource.mCr + chromaDone}, inIsSubsampled,
                              inConversion, outRow + done * kPixelBytes, inCount - done);

@@ -15,11 +15,23 @@ inline constexpr std::uint32_t kOpaqueAlpha = 0xFF000000;
 /// For each colour byte of the result: the factors of the three colour bytes of the source, then a constant.
 using ColorTransform = std::array<std::array<float, 4>, 3>;
 
+/// A transform's factors in 15 bits, as shares of kMostFactor, and its constants with kFractionBits below the point.
+struct FixedTransform
+{
+    static constexpr float kMostFactor = 8;
+    static constexpr float kMostSum = 2000;
+    static constexpr int kFractionBits = 4;
+
+    std::array<std::array<std::int16_t, 3>, 3> mFactors;
+    std::array<std::int16_t, 3> mConstants;
+};
+
 struct RowConversion
 {
     Zeph_PixelFormat mFrom;
     Zeph_PixelFormat mTo; ///< Rows of a packed format have an even count.
     ColorTransform mTransform;
+    std::optional<FixedTransform> mFixed; ///< None when a sum could leave the 16 bits on the way.
 };
 
 struct WeightedRow
