@@ -247,8 +247,9 @@ public:
                CanMix(shift.mDestination.mFormat);
     }
 
-    ShiftStackDrawing(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
-        : mLayers(inLayers.begin(), inLayers.end()), mBelow(inBelow), mRows(inLayers.size())
+    ShiftStackDrawing(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
+                      bool inIsLast)
+        : mLayers(inLayers.begin(), inLayers.end()), mBelow(inBelow), mIsLast(inIsLast), mRows(inLayers.size())
     {
     }
 
@@ -265,13 +266,17 @@ public:
             }
             std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
             const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
-            GetRowKernels()->mOverEach(mRows, below, row, first.mArea.Width());
+            GetRowKernels()->mOverEach(mRows, below, mIsLast, row, first.mArea.Width());
         });
+        // Whoever takes the picture next must see the rows that were stored past the caches.
+        if (mIsLast)
+            hwy::FlushStream();
     }
 
 private:
     std::vector<ShiftLayer> mLayers;
     std::optional<Zeph_ConstImage> mBelow;
+    bool mIsLast; ///< Nothing is drawn over its rows after it, so they may leave the caches at once.
     std::vector<LayerRow> mRows;
 };
 
@@ -531,12 +536,13 @@ PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode)
     return nullptr;
 }
 
-PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow)
+PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
+                       bool inIsLast)
 {
     const bool canDraw = !inLayers.empty() && std::ranges::all_of(inLayers, [&](const ShiftLayer& inLayer) {
         return ShiftStackDrawing::CanDraw(inLayer, inLayers.front().mShift.mArea);
     });
-    return canDraw ? std::make_unique<ShiftStackDrawing>(inLayers, inBelow) : nullptr;
+    return canDraw ? std::make_unique<ShiftStackDrawing>(inLayers, inBelow, inIsLast) : nullptr;
 }
 
 PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode)

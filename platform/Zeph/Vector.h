@@ -33,8 +33,10 @@ struct ShiftLayer
 };
 
 /// Shifts in normal mode over one area, drawn as one so that each row of the destination is read and written once for
-/// all of them. Below the first lies inBelow's row where it is given, else the destination's own. Null, having
-/// prepared nothing, unless the routines can draw every one of them so.
-PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow);
+/// all of them. Below the first lies inBelow's row where it is given, else the destination's own. The last drawing of
+/// a stack stores its rows past the caches. Null, having prepared nothing, unless the routines can draw every one of
+/// the shifts so.
+PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
+                       bool inIsLast);
 
 } // namespace Zeph::Vector

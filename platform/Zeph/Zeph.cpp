@@ -154,14 +154,15 @@ PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
     };
 
     std::vector<Vector::ShiftLayer> run;
-    const auto endRun = [&] {
+    const auto endRun = [&](bool inIsLast) {
         if (run.empty())
             return;
         const Zeph_Image& destination = run.front().mShift.mDestination;
         const bool takesBelow = prepared.mDrawings.empty() && prepared.mBelow &&
                                 run.front().mShift.mArea == Rect::OfSize(destination.mWidth, destination.mHeight);
-        PartDrawingPtr drawing =
-            run.size() > 1 || takesBelow ? Vector::Prepare(run, takesBelow ? prepared.mBelow : std::nullopt) : nullptr;
+        PartDrawingPtr drawing = run.size() > 1 || takesBelow
+                                     ? Vector::Prepare(run, takesBelow ? prepared.mBelow : std::nullopt, inIsLast)
+                                     : nullptr;
         if (drawing && takesBelow)
             prepared.mBelow.reset();
         if (drawing)
@@ -178,7 +179,7 @@ PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
         const float opacity = std::min(layer.mOpacity, 1.0f);
         const bool isShift = mode == kBlendMode_Normal && placement.mShift && placement.mWarps.empty();
         if (!isShift || (!run.empty() && placement.mShift->mArea != run.front().mShift.mArea))
-            endRun();
+            endRun(false);
         if (isShift)
         {
             run.push_back({*placement.mShift, opacity});
@@ -189,7 +190,7 @@ PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
         for (const Warp& warp : placement.mWarps)
             prepare(warp, opacity, mode);
     }
-    endRun();
+    endRun(true);
     return prepared;
 }
 

@@ -553,8 +553,10 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
                                              {{.mOpacity = 0.3f}, kBlendMode_Multiply},
                                              {inset, kBlendMode_Normal, 300, 40},
                                              {seeThroughInset, kBlendMode_Normal, 300, 40},
-                                             {{.mDestinationX = 0.7f}, kBlendMode_Normal, 300, 40}};
-    for (const auto& [name, stacked] : {std::pair{"mixed", mixed}, {"runs", runs}})
+                                             {{.mDestinationX = 0.7f}, kBlendMode_Normal, 300, 40},
+                                             {{.mDestinationX = 0.7f, .mOpacity = 0.4f}, kBlendMode_Normal, 300, 40}};
+    const std::vector<StackedSource> oneRun = {{{}}, {{.mOpacity = 0.5f}}, {{.mOpacity = 0.8f}}};
+    for (const auto& [name, stacked] : {std::pair{"mixed", mixed}, {"runs", runs}, {"one run", oneRun}})
         for (const PixelFormat format : DrawableFormats())
             for (const int height : {90, 91})
             {
@@ -590,6 +592,13 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
                 std::ranges::fill(banded.mBytes, 0);
                 ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
                 EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what << ", with helpers";
+
+                // Rows that start on a vector's boundary, as a frame's do, may be stored past the caches.
+                const VideoFrameRef frame = MakeFrame(kWidth, height, kBlack, format);
+                for (Zeph_StackedLayer& layer : stack)
+                    layer.mLayer.mDestination = WritePixels(frame);
+                ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
+                EXPECT_EQ(TightImage(frame).mBytes, oneByOne.mBytes) << what << ", in a frame";
             }
 }
 

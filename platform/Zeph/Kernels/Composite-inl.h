@@ -36,14 +36,18 @@ void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow
 }
 
 /// The pixels stay in registers from one layer to the next, and are the same as OverRow gives layer by layer.
-void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow, std::uint8_t* outRow,
-                 std::ptrdiff_t inCount)
+void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow, bool inPassesCaches,
+                 std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
+    const bool streams = inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kLanes * kPixelBytes) == 0;
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         Pixels pixels = LoadPixels(inBelow, inX, inSome);
         for (const auto& [above, opacity] : inLayers)
             pixels = OverAny(LoadPixels(above, inX, inSome), opacity, pixels);
-        StorePixels(pixels, outRow, inX, inSome);
+        if (streams && inSome == kLanes)
+            Stream(pixels, kPixels, reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes));
+        else
+            StorePixels(pixels, outRow, inX, inSome);
     });
 }
 

@@ -80,8 +80,10 @@ struct RowKernels
     /// Gives the RGB colours that, laid over the lower row, make the blend.
     void (*mBlend)(In inAbove, In inBelow, BlendMode inMode, Out outRow, std::ptrdiff_t inCount);
     void (*mOver)(In inAbove, float inOpacity, Out ioBelow, std::ptrdiff_t inCount);
-    /// As mOver for each layer in turn, bottom first, over the lower row; the result may replace it.
-    void (*mOverEach)(std::span<const LayerRow> inLayers, In inBelow, Out outRow, std::ptrdiff_t inCount);
+    /// As mOver for each layer in turn, bottom first, over the lower row; the result may replace it. A row that is to
+    /// pass the caches is stored past them where it can be, and its stores need flushing.
+    void (*mOverEach)(std::span<const LayerRow> inLayers, In inBelow, bool inPassesCaches, Out outRow,
+                      std::ptrdiff_t inCount);
     void (*mFlatten)(In inSource, float inOpacity, std::uint32_t inBlack, Out outRow, std::ptrdiff_t inCount);
 
     /// Between BGRA and premultiplied linear floats, which take another row, and between two rows of such floats.
