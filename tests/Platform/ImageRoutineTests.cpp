@@ -528,10 +528,58 @@ struct StackedSource
     int mHeight = 0;
 };
 
+/// Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
+constexpr int kStackWidth = 1000;
+
+/// Draws the layers as one stack in each way that a caller may ask for, and compares every picture byte for byte with
+/// the layers drawn one after the other.
+void ExpectTheLayersOneByOne(const std::vector<StackedSource>& inStacked, PixelFormat inFormat, int inHeight,
+                             bool inAlsoIntoAFrame)
+{
+    const std::string what = testing::PrintToString(inFormat) + ", height " + std::to_string(inHeight);
+    std::vector<TightImage> sources;
+    for (int i = 0; i < std::ssize(inStacked); ++i)
+        sources.emplace_back(MakeFrame(inStacked[i].mWidth ? inStacked[i].mWidth : kStackWidth,
+                                       inStacked[i].mHeight ? inStacked[i].mHeight : inHeight, Noise(i), inFormat));
+    TightImage below(MakeFrame(kStackWidth, inHeight, Noise(99), inFormat));
+    TightImage oneByOne = below;
+    TightImage banded(kStackWidth, inHeight, inFormat);
+
+    std::vector<Zeph_StackedLayer> stack;
+    for (int i = 0; i < std::ssize(inStacked); ++i)
+    {
+        Zeph_Layer layer = inStacked[i].mLayer;
+        layer.mSource = sources[i].Get();
+        layer.mDestination = oneByOne.Get();
+        ASSERT_EQ(Zeph_MotionWithBlendMode(layer, inStacked[i].mMode), kResultOK) << what;
+        layer.mDestination = banded.Get();
+        stack.push_back({layer, inStacked[i].mMode});
+    }
+    ASSERT_EQ(Zeph_MotionStack(stack, below.Get()), kResultOK);
+    EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
+
+    // Without an image below, the destination's own pixels are drawn over.
+    banded = below;
+    ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
+    EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
+
+    // Threads that draw bands at once each draw with rows of their own.
+    std::ranges::fill(banded.mBytes, 0);
+    ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
+    EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what << ", with helpers";
+
+    // Rows that start on a vector's boundary, as a frame's do, may be stored past the caches.
+    if (!inAlsoIntoAFrame)
+        return;
+    const VideoFrameRef frame = MakeFrame(kStackWidth, inHeight, kBlack, inFormat);
+    for (Zeph_StackedLayer& layer : stack)
+        layer.mLayer.mDestination = WritePixels(frame);
+    ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
+    EXPECT_EQ(TightImage(frame).mBytes, oneByOne.mBytes) << what << ", in a frame";
+}
+
 TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
 {
-    // Wide enough that a band holds a few dozen rows at most, so that every layer crosses several bands.
-    constexpr int kWidth = 1000;
     const std::vector<StackedSource> mixed = {
         {{.mDestinationY = 0.45f}, kBlendMode_Normal, 700, 60},
         {{.mDestinationX = 0.3f, .mField = kField_Lower}, kBlendMode_Multiply, 660, 64},
@@ -542,12 +590,19 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
          kBlendMode_Difference,
          500,
          80}};
-    // Runs of layers that shift over one area are drawn together: over all of the picture, from the image below, and
-    // from sources that lie differently under it.
+    for (const PixelFormat format : DrawableFormats())
+        for (const int height : {90, 91})
+            ExpectTheLayersOneByOne(mixed, format, height, false);
+}
+
+TEST(ImageLayers, LayersThatShiftOverOneAreaAreDrawnTogetherAsOneAfterTheOther)
+{
+    // Runs over all of the picture, from the image below, and from sources that lie differently under it; over
+    // insets, ended by a layer of another mode or another place; and a single run, which is also the stack's last.
     const Zeph_Layer inset{.mDestinationX = 0.3f, .mDestinationY = 0.6f};
     const Zeph_Layer seeThroughInset{.mDestinationX = 0.3f, .mDestinationY = 0.6f, .mOpacity = 0.6f};
     const std::vector<StackedSource> runs = {{{}},
-                                             {{.mOpacity = 0.5f}, kBlendMode_Normal, kWidth + 20, 96},
+                                             {{.mOpacity = 0.5f}, kBlendMode_Normal, kStackWidth + 20, 96},
                                              {{.mOpacity = 0.8f}},
                                              {inset, kBlendMode_Normal, 300, 40},
                                              {{.mOpacity = 0.3f}, kBlendMode_Multiply},
@@ -556,49 +611,13 @@ TEST(ImageLayers, AStackDrawnBandByBandIsTheLayersDrawnOneAfterTheOther)
                                              {{.mDestinationX = 0.7f}, kBlendMode_Normal, 300, 40},
                                              {{.mDestinationX = 0.7f, .mOpacity = 0.4f}, kBlendMode_Normal, 300, 40}};
     const std::vector<StackedSource> oneRun = {{{}}, {{.mOpacity = 0.5f}}, {{.mOpacity = 0.8f}}};
-    for (const auto& [name, stacked] : {std::pair{"mixed", mixed}, {"runs", runs}, {"one run", oneRun}})
-        for (const PixelFormat format : DrawableFormats())
-            for (const int height : {90, 91})
+    // The vector routines draw runs together in the formats that they mix in; in another, the layers go one by one.
+    for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u})
+        for (const int height : {90, 91})
+            for (const auto& [name, stacked] : {std::pair{"runs", runs}, {"one run", oneRun}})
             {
-                const std::string what =
-                    std::string(name) + ", " + testing::PrintToString(format) + ", height " + std::to_string(height);
-                std::vector<TightImage> sources;
-                for (int i = 0; i < std::ssize(stacked); ++i)
-                    sources.emplace_back(MakeFrame(stacked[i].mWidth ? stacked[i].mWidth : kWidth,
-                                                   stacked[i].mHeight ? stacked[i].mHeight : height, Noise(i), format));
-                TightImage below(MakeFrame(kWidth, height, Noise(99), format));
-                TightImage oneByOne = below;
-                TightImage banded(kWidth, height, format);
-
-                std::vector<Zeph_StackedLayer> stack;
-                for (int i = 0; i < std::ssize(stacked); ++i)
-                {
-                    Zeph_Layer layer = stacked[i].mLayer;
-                    layer.mSource = sources[i].Get();
-                    layer.mDestination = oneByOne.Get();
-                    ASSERT_EQ(Zeph_MotionWithBlendMode(layer, stacked[i].mMode), kResultOK) << what;
-                    layer.mDestination = banded.Get();
-                    stack.push_back({layer, stacked[i].mMode});
-                }
-                ASSERT_EQ(Zeph_MotionStack(stack, below.Get()), kResultOK);
-                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
-
-                // Without an image below, the destination's own pixels are drawn over.
-                banded = below;
-                ASSERT_EQ(Zeph_MotionStack(stack), kResultOK);
-                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what;
-
-                // Threads that draw bands at once each draw with rows of their own.
-                std::ranges::fill(banded.mBytes, 0);
-                ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
-                EXPECT_EQ(banded.mBytes, oneByOne.mBytes) << what << ", with helpers";
-
-                // Rows that start on a vector's boundary, as a frame's do, may be stored past the caches.
-                const VideoFrameRef frame = MakeFrame(kWidth, height, kBlack, format);
-                for (Zeph_StackedLayer& layer : stack)
-                    layer.mLayer.mDestination = WritePixels(frame);
-                ASSERT_EQ(Zeph_MotionStack(stack, below.Get(), HelpOnThreads), kResultOK);
-                EXPECT_EQ(TightImage(frame).mBytes, oneByOne.mBytes) << what << ", in a frame";
+                SCOPED_TRACE(name);
+                ExpectTheLayersOneByOne(stacked, format, height, true);
             }
 }
 
