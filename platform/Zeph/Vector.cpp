@@ -51,6 +51,8 @@ auto RowsOf(const Zeph_ConstImage& inImage)
 
 std::optional<FixedTransform> ToFixed(const ColorTransform& inTransform)
 {
+    constexpr float kWholeShare = 1 << 15;
+    constexpr int kUnit = 1 << FixedTransform::kFractionBits;
     FixedTransform fixed{};
     for (std::size_t channel = 0; channel < inTransform.size(); ++channel)
     {
@@ -60,11 +62,10 @@ std::optional<FixedTransform> ToFixed(const ColorTransform& inTransform)
         {
             most += std::abs(factors[i]) * 255;
             fixed.mFactors[channel][i] =
-                static_cast<std::int16_t>(std::lround(factors[i] / FixedTransform::kMostFactor * 32768));
+                static_cast<std::int16_t>(std::lround(factors[i] / FixedTransform::kMostFactor * kWholeShare));
         }
         if (most > FixedTransform::kMostSum)
             return std::nullopt;
-        constexpr int kUnit = 1 << FixedTransform::kFractionBits;
         fixed.mConstants[channel] = static_cast<std::int16_t>(std::lround(factors[3] * kUnit) + kUnit / 2);
     }
     return fixed;

@@ -78,10 +78,10 @@ const std::vector<RowKernelSet>& GetKernelSets()
 {
     static const std::vector<RowKernelSet> sets = {
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
-        {"AVX3", [] { return __builtin_cpu_supports("x86-64-v4") > 0; }, N_AVX3::SelectKernels},
+        {"AVX3", [] { return __builtin_cpu_supports("x86-64-v4") != 0; }, N_AVX3::SelectKernels},
 #endif
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-        {"AVX2", [] { return __builtin_cpu_supports("x86-64-v3") > 0; }, N_AVX2::SelectKernels},
+        {"AVX2", [] { return __builtin_cpu_supports("x86-64-v3") != 0; }, N_AVX2::SelectKernels},
 #endif
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
         {"SSE4",
@@ -100,9 +100,8 @@ const RowKernels* SelectBestKernels()
 #if HWY_ARCH_X86
     __builtin_cpu_init();
 #endif
-    const auto& sets = GetKernelSets();
-    const auto best = std::ranges::find_if(sets, [](const RowKernelSet& inSet) { return inSet.mIsSupported(); });
-    return best == sets.end() ? nullptr : best->mSelect();
+    const std::vector<RowKernelSet> supported = GetSupportedRowKernelSets();
+    return supported.empty() ? nullptr : supported.front().mSelect();
 }
 
 std::atomic<const RowKernels*> sKernelsForTest = nullptr;
