@@ -11,7 +11,9 @@
 #include "Nilo/VideoFrame.h"
 #include "Queue/MemoryBudget.h"
 #include "System/Clock.h"
+#include "Zeph/Zeph.h"
 
+#include <sstream>
 #include <thread>
 
 namespace Testing
@@ -25,6 +27,53 @@ std::uint32_t ReadSetting(const char* inName, std::uint32_t inDefault)
 {
     const char* const text = std::getenv(inName);
     return text ? std::stoul(text) : inDefault;
+}
+
+/// How an answer reached the crowd, which tells apart the paths that could hand out a wrong frame.
+enum class Route
+{
+    Returned,   ///< by the render call itself: from the cache, or a synchronous render
+    Client,     ///< through the client interface of a `RenderFrame`
+    Completion, ///< through a request's completion function
+    Export      ///< from a plug-in that renders and waits
+};
+
+const char* NameOf(Route inRoute)
+{
+    switch (inRoute)
+    {
+    case Route::Returned:
+        return "back from the render call (the cache or a synchronous render)";
+    case Route::Client:
+        return "through the client";
+    case Route::Completion:
+        return "through a completion function";
+    case Route::Export:
+        return "from a plug-in's export";
+    }
+    return "by no known route";
+}
+
+/// The first pixel as BGRA 8u, with the frame's format and size: enough to tell a stale frame from a foreign one.
+std::string DescribeFirstPixel(const VideoFrameRef& inPicture)
+{
+    Zeph_ConstImage corner = Nilo::ReadPixels(inPicture);
+    const std::int32_t width = corner.mWidth, height = corner.mHeight;
+    corner.mBase = corner.Row(0);
+    corner.mWidth = corner.mHeight = 1;
+    VideoFrameRef copy;
+    Nilo::CreateVideoFrame(copy, kPixelFormat_BGRA_4444_8u, 1, 1, kPixelAspectRatio_Square);
+    const Zeph_Image bgra = Nilo::WritePixels(copy);
+    Zeph_Convert(corner, bgra, kRenderQuality_High);
+    const std::uint8_t* const pixel = bgra.Row(0);
+    const std::uint32_t code = inPicture->GetPixelFormat().mCode;
+    std::ostringstream text;
+    text << "first pixel BGRA " << +pixel[0] << ' ' << +pixel[1] << ' ' << +pixel[2] << ' ' << +pixel[3] << " of a "
+         << width << " x " << height << " frame in format '";
+    for (int byte = 0; byte < 4; ++byte)
+        text << static_cast<char>(code >> 8 * byte);
+    text << "'";
+    return text.str();
 }
 
 /// The requests that are still owed an answer.
@@ -44,10 +93,11 @@ public:
         return mLastTicket;
     }
 
-    std::optional<Entry> Close(std::uint64_t inTicket)
+    std::optional<Entry> Close(std::uint64_t inTicket, bool inHasPicture)
     {
         const std::lock_guard lock(mMutex);
         const auto entry = mOpen.extract(inTicket);
+        mPictures += inHasPicture;
         mChanged.notify_all();
         return entry ? std::optional(entry.mapped()) : std::nullopt;
     }
@@ -57,6 +107,14 @@ public:
     {
         std::unique_lock lock(mMutex);
         mChanged.wait(lock, [&] { return mOpen.size() <= inCount || mIsAbandoned; });
+    }
+
+    /// Until so many answers carried a picture, the ledger is abandoned, or the deadline passes. The number of them.
+    std::uint64_t WaitForPictures(std::uint64_t inCount, Clock::time_point inDeadline)
+    {
+        std::unique_lock lock(mMutex);
+        mChanged.wait_until(lock, inDeadline, [&] { return mPictures >= inCount || mIsAbandoned; });
+        return mPictures;
     }
 
     /// The requests that a shutdown drops are never answered, so nobody may wait for them.
@@ -85,6 +143,7 @@ private:
     std::condition_variable mChanged;
     std::map<std::uint64_t, Entry> mOpen;
     std::uint64_t mLastTicket = 0;
+    std::uint64_t mPictures = 0;
     bool mIsAbandoned = false;
 };
 
@@ -106,6 +165,11 @@ public:
             mLedger.WaitForAtMost(kMostOpenRequests);
             DoSomething(random);
         }
+    }
+
+    std::uint64_t WaitForPictures(std::uint64_t inCount, Clock::time_point inDeadline)
+    {
+        return mLedger.WaitForPictures(inCount, inDeadline);
     }
 
     void WaitForAllAnswers()
@@ -169,7 +233,7 @@ private:
         else if (view.mSubject->mEdit)
             view.mSubject->mEdit(ioRandom);
         else if (view.mSubject->mExport && !tIsInCallback)
-            Record(mLedger.Open({view.mSubject, frame}), view.mSubject->mExport(frame, ioRandom), false);
+            Record(mLedger.Open({view.mSubject, frame}), view.mSubject->mExport(frame, ioRandom), false, Route::Export);
     }
 
     /// The views are shared by all threads, and now and then one is replaced with its requests still open.
@@ -198,7 +262,7 @@ private:
             FrameStart(inFrame), kFrameRate_Video25, inView.mSubject->mSequence, kBGRA, inSynchronous,
             AnyPriority(ioRandom), inSynchronous ? kNoTicket : ticket, frame, nullptr);
         if (result != kRenderResultPending)
-            Record(ticket, frame, false);
+            Record(ticket, frame, false, Route::Returned);
     }
 
     /// For one frame, some of them dear, and each with a client that goes away.
@@ -219,8 +283,10 @@ private:
             settings.mPriority = AnyPriority(ioRandom);
             RenderFrameRequest request(settings, RenderFrameRequest::Keying::Later);
             request.SetCompletionFunction(
-                [this, token = mRequestToken, ticket = mLedger.Open({inView.mSubject, inFrame})](
-                    VideoFrameRef inPicture, bool inCancelled, Result) { Answer(ticket, inPicture, inCancelled); });
+                [this, token = mRequestToken,
+                 ticket = mLedger.Open({inView.mSubject, inFrame})](VideoFrameRef inPicture, bool inCancelled, Result) {
+                    Answer(ticket, inPicture, inCancelled, Route::Completion);
+                });
             GetSharedRenderFrameQueue()->AddRenderRequest(request);
         }
     }
@@ -232,12 +298,12 @@ private:
         InitiateRender(mSource, params.mFrameTime, params, GetNextRequestID(),
                        [this, token = mRequestToken, ticket = mLedger.Open({&mSubjects.front(), inFrame})](
                            VideoFrameRef inPicture, std::uint32_t, RenderableSourceRef, bool inCancelled, Result) {
-                           Answer(ticket, inPicture, inCancelled);
+                           Answer(ticket, inPicture, inCancelled, Route::Completion);
                        });
     }
 
     /// The sequel opens its tickets before this one is closed, so that an empty ledger means the end.
-    void Answer(std::uint64_t inTicket, const VideoFrameRef& inPicture, bool inCancelled)
+    void Answer(std::uint64_t inTicket, const VideoFrameRef& inPicture, bool inCancelled, Route inRoute)
     {
         Random random(Scramble(mSeed, inTicket));
         if (!tIsInCallback && random() % 4 == 0)
@@ -246,34 +312,35 @@ private:
             DoSomething(random);
             tIsInCallback = false;
         }
-        Record(inTicket, inPicture, inCancelled);
+        Record(inTicket, inPicture, inCancelled, inRoute);
         if (random() % 20 == 0)
             throw std::runtime_error("client");
     }
 
-    void Record(std::uint64_t inTicket, const VideoFrameRef& inPicture, bool inCancelled)
+    void Record(std::uint64_t inTicket, const VideoFrameRef& inPicture, bool inCancelled, Route inRoute)
     {
         ++(inPicture ? mFrames : inCancelled ? mCancels : mFailures);
-        const std::optional<Ledger::Entry> entry = mLedger.Close(inTicket);
+        const std::optional<Ledger::Entry> entry = mLedger.Close(inTicket, bool(inPicture));
         ASSERT_TRUE(entry) << "request " << inTicket << " was answered twice";
         EXPECT_TRUE(!inPicture || entry->mSubject->mIsRight(entry->mFrame, inPicture))
-            << "frame " << entry->mFrame << " of " << entry->mSubject->mName << " shows " << ReadNumbers(inPicture);
+            << "frame " << entry->mFrame << " of " << entry->mSubject->mName << " shows " << ReadNumbers(inPicture)
+            << ", " << DescribeFirstPixel(inPicture) << ", and it came " << NameOf(inRoute);
     }
 
     void OnRenderComplete(std::uint64_t inTicket, std::uint32_t, TickTime, VideoFrameRef inFrame, std::int32_t) override
     {
-        Answer(inTicket, inFrame, false);
+        Answer(inTicket, inFrame, false, Route::Client);
     }
 
     void OnRenderCancelled(std::uint64_t inTicket, std::uint32_t, TickTime) override
     {
         if (inTicket != kNoTicket)
-            Answer(inTicket, nullptr, true);
+            Answer(inTicket, nullptr, true, Route::Client);
     }
 
     void OnRenderError(std::uint64_t inTicket, std::uint32_t, TickTime, Result) override
     {
-        Answer(inTicket, nullptr, false);
+        Answer(inTicket, nullptr, false, Route::Client);
     }
 
     /// Of a synchronous render: its caller records the end, although the client hears of a cancel too.
@@ -298,6 +365,9 @@ enum class Ending
 /// The back end reads one medium on one thread at a time, so one read waits for the silent camera while others wait
 /// for that one.
 constexpr std::size_t kWaitingReadsAtShutdown = 1;
+
+/// A shutdown pass checks pictures too: it shuts down only once so many have been answered, and checked.
+constexpr std::uint64_t kPicturesBeforeShutdown = 5;
 
 void Stress(Ending inEnding)
 {
@@ -325,6 +395,8 @@ void Stress(Ending inEnding)
         if (inEnding == Ending::ShutdownInFlight)
         {
             // The crowd goes on while the library shuts down, and every synchronous caller must come back.
+            EXPECT_GE(crowd->WaitForPictures(kPicturesBeforeShutdown, until), kPicturesBeforeShutdown)
+                << "pictures answered before the shutdown began";
             WaitForPushPullWaiters(kWaitingReadsAtShutdown);
             Vistrel::Shutdown();
             crowd->StopWorking();
