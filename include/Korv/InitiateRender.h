@@ -17,9 +17,10 @@ using InitiateRenderCallback = boost::function<void(VideoFrameRef inFrame, std::
 /// From one counter that every kind of request draws on. The first ID is 2.
 KORV_API std::uint32_t GetNextRequestID();
 
-/// Prefetches for the given time, then renders at the parameters' own frame time, and calls back once: on one of the
-/// queue's threads, on the thread that cancels, or after shutdown inside this call. A null source is ignored. What the
-/// source's Prefetch throws passes to the caller, and nothing is queued.
+/// Prefetches for the given time, then renders at the parameters' own frame time, and calls back at most once: on one
+/// of the queue's threads, on the thread that cancels, or after shutdown inside this call. A request that is still
+/// queued when the library shuts down is dropped and never called back. A null source is ignored. What the source's
+/// Prefetch throws passes to the caller, and nothing is queued.
 KORV_API void InitiateRender(RenderableSourceRef inSource, const FrameTime& inTime, const CutlistRenderParams& inParams,
                              std::uint32_t inRequestID, const InitiateRenderCallback& inCallback);
 
