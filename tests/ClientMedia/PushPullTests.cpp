@@ -184,6 +184,22 @@ TEST_P(PushedVideo, ClosingEndsAWaitingReadAndHandsOutWhatIsLeftFirst)
     }
 }
 
+TEST_P(PushedVideo, AFramePushedJustBeforeTheCloseReachesTheReaderThatWaitsAndThenTheEnd)
+{
+    VideoFrameRef read, after;
+    {
+        const std::jthread reader([&] {
+            EXPECT_EQ(mSource->GetVideoFrame({}, Quor::ReadMode::Read, read), kResultOK);
+            EXPECT_EQ(mSource->GetVideoFrame({}, Quor::ReadMode::Read, after), kResultFail);
+        });
+        WaitForPushPullWaiters(1);
+        Push(MakeClientFrame(kGreen));
+        Close();
+    }
+    EXPECT_TRUE(read && Shows(read, kGreen, 2)) << "the last frame pushed";
+    EXPECT_FALSE(after);
+}
+
 TEST(PushPullMedia, AFullQueueRefusesAtOnceAndAMissingStreamIsAViolation)
 {
     const Quor::MediaInfoRef media = MakePushPullMedia(true, false);
