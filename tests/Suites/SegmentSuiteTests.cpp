@@ -69,6 +69,36 @@ TEST(SuiteRegistration, OnlyTheHighestVersionOfASuiteCanFailTheStartUp)
     EXPECT_FALSE(PelloraSupport::GetSuite(kSequenceRenderSuiteName, 1));
 }
 
+/// The versions that the SDK's headers say each table serves, from the oldest.
+struct ServedVersions
+{
+    const char* mName;
+    std::int32_t mOldest;
+    std::int32_t mNewest;
+};
+
+TEST_F(SegmentSuite, EachSuiteServesOneTableForEveryVersionThatItsHeaderLists)
+{
+    constexpr ServedVersions kSuites[] = {
+        {kStockImageSuiteName, 1, kStockImageSuiteVersion},
+        {kClipRenderSuiteName, 1, kClipRenderSuiteVersion},
+        {kSequenceRenderSuiteName, 2, kSequenceRenderSuiteVersion},
+        {kRollCrawlSuiteName, 1, kRollCrawlSuiteVersion},
+        {kVideoSegmentSuiteName, 2, kVideoSegmentSuiteVersion},
+        {kVideoSegmentRenderSuiteName, 3, kVideoSegmentRenderSuiteVersion},
+        {kAcceleratedRenderInvocationSuiteName, 1, kAcceleratedRenderInvocationSuiteVersion},
+        {kSmartRenderingSuiteName, 1, kSmartRenderingSuiteVersion}};
+    for (const ServedVersions& suite : kSuites)
+    {
+        const void* const newest = GetPluginSuitePtr()->GetSuite(suite.mName, suite.mNewest);
+        EXPECT_TRUE(newest) << suite.mName;
+        for (std::int32_t version = suite.mOldest; version < suite.mNewest; ++version)
+            EXPECT_EQ(GetPluginSuitePtr()->GetSuite(suite.mName, version), newest) << suite.mName << " " << version;
+        EXPECT_FALSE(GetPluginSuitePtr()->GetSuite(suite.mName, suite.mOldest - 1)) << suite.mName;
+        EXPECT_FALSE(GetPluginSuitePtr()->GetSuite(suite.mName, suite.mNewest + 1)) << suite.mName;
+    }
+}
+
 TEST_F(SegmentSuite, EntriesDuringAndAfterShutdownFindNoID)
 {
     const std::string rendererID = LoadRendererPlugin("PassThroughRenderer").AsUTF8();
