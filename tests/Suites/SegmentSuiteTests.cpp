@@ -383,6 +383,16 @@ TEST_F(SegmentRenderSuite, AListOfFormatsIsReadUpToTheLimitOfItsSuite)
     mSequences.ReleaseTimelineRenderer(renderer);
 }
 
+TEST_F(SegmentRenderSuite, ARenderStillQueuedAtShutdownCompletesWithoutAFrame)
+{
+    MakeManual(sNormalPriorityRenderQueue);
+    NodeAnswer answer;
+    ASSERT_EQ(RunOperators(AcquireNode(0, "Clip"), 0, 0, nullptr, answer), kSuiteResult_Success);
+    ShutDownForGood();
+    EXPECT_EQ(answer.GetStatus(), kSuiteResult_NoFrameRendered);
+    EXPECT_FALSE(answer.GetFrame());
+}
+
 TEST_F(SegmentRenderSuite, ACancelledRenderCompletesWithoutAFrame)
 {
     MakeManual(sNormalPriorityRenderQueue);

@@ -313,6 +313,16 @@ TEST_F(SequenceSuite, NoAcceleratedRendererIsMadeOrKeptOnceTheLibraryShutsDown)
     EXPECT_EQ(plugin->TakeCalls(), "");
 }
 
+TEST_F(SequenceSuite, AFrameStillQueuedAtShutdownIsAnsweredAsCancelled)
+{
+    MakeManual(sNormalPriorityRenderQueue);
+    ASSERT_EQ(Queue(kPlainFrame, true, 31), kSuiteResult_Success);
+    ShutDownForGood();
+    const Delivery dropped = Next();
+    EXPECT_EQ(std::tuple(+dropped.mRecord.mClientData, +dropped.mRecord.mStatus, dropped.mFrame),
+              std::tuple(31u, kWqFrameStatus_Cancelled, nullptr));
+}
+
 TEST_F(SequenceSuite, APluginDrivesAnAcceleratedRendererItself)
 {
     const auto plugin = LoadScriptedRenderer();
