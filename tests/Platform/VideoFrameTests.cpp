@@ -304,6 +304,7 @@ TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
 TEST_F(FrameCache, NotifiesOutsideItsLockOnManyThreads)
 {
     static std::atomic<int> sNotices;
+    sNotices = 0;
     Cache::SetNotificationFunction([](const Guid& inKey) {
         Cache::RetrieveFromCache(inKey);
         ++sNotices;
