@@ -292,6 +292,33 @@ TEST_F(FrameCache, KeepsAFrameUntilItsLastDependencyGoes)
     EXPECT_EQ(Held(), "");
 }
 
+TEST_F(FrameCache, AFrameThatCannotFitIsNotKeptAndLetsGoOfNothing)
+{
+    const auto insertLarge = [](char inName) {
+        Cache::InsertIntoCache(NewFrame(256, 256), Key(inName), kCachePriority_Normal);
+    };
+    Insert("abc");
+    insertLarge('d');
+    EXPECT_EQ(Held(), "abc");
+
+    // One that a dependency waits for is kept whatever the budget.
+    Cache::RegisterDependencyOnFrame(Key('e'));
+    insertLarge('e');
+    EXPECT_EQ(Held(), "e");
+    Cache::UnregisterDependencyOnFrame(Key('e'));
+    EXPECT_EQ(Held(), "");
+}
+
+TEST_F(FrameCache, AFrameThatItsDependenciesLetGoCountsAsUsedLast)
+{
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    Insert("abcdef");
+    EXPECT_EQ(Held(), "aef");
+    Cache::UnregisterDependencyOnFrame(Key('a'));
+    Insert("g");
+    EXPECT_EQ(Held(), "afg");
+}
+
 TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
 {
     const VideoFrameRef frame = NewFrame(128, 128);
