@@ -56,6 +56,59 @@ TEST_F(Scheduling, StartsWhatFitsTheBudgetAndLetsNothingOvertake)
     EXPECT_EQ(GetFreeMemoryUnits(), kRenderMemoryBudgetUnits);
 }
 
+TEST_F(Scheduling, RequestsWhoseCostsFillTheBudgetExactlyAllRunAtOnce)
+{
+    // Output sizes that cost one unit, six, and the most that one request can cost.
+    const Rect small = Rect::OfSize(720, 576);
+    const Rect full = Rect::OfSize(1920, 1080);
+    const Rect huge = Rect::OfSize(7680, 4320);
+    constexpr int kHalfBudget = kRenderMemoryBudgetUnits / 2;
+    const std::vector<std::vector<std::pair<Rect, int>>> fills{
+        {{huge, kHalfBudget}, {huge, kHalfBudget}},
+        {{full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {small, 1},
+         {small, 1}},
+        {{huge, kHalfBudget}, {full, 6}, {full, 6}, {full, 6}, {full, 6}, {small, 1}},
+    };
+    for (const auto& fill : fills)
+    {
+        SCOPED_TRACE(fill.size());
+        std::vector<int> freeAtStart;
+        int running = 0;
+        int mostRunning = 0;
+        UseScript({.mOnRender = [&](int, const auto&) {
+            freeAtStart.push_back(GetFreeMemoryUnits());
+            mostRunning = std::max(mostRunning, ++running);
+            mNormal.RunAll();
+            --running;
+            return kResultOK;
+        }});
+        std::vector<int> expected;
+        int free = kRenderMemoryBudgetUnits;
+        for (int frame = 0; frame < static_cast<int>(fill.size()); ++frame)
+        {
+            RenderRequestSettings settings = mSequence->SettingsFor(frame + 1);
+            settings.mOutputRect = fill[frame].first;
+            Add(settings);
+            expected.push_back(free -= fill[frame].second);
+        }
+        ASSERT_EQ(free, 0);
+        RunWorkers();
+
+        EXPECT_EQ(freeAtStart, expected);
+        EXPECT_EQ(mostRunning, static_cast<int>(fill.size()));
+        EXPECT_EQ(mAnswers->Take().size(), fill.size());
+        EXPECT_EQ(GetFreeMemoryUnits(), kRenderMemoryBudgetUnits);
+    }
+}
+
 TEST_F(Scheduling, RendersDuplicatesOnceAndAnswersEachEvenWithTheSameID)
 {
     int renders = 0;
