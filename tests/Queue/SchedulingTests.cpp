@@ -1,6 +1,9 @@
 #include "QueueFixture.h"
 
+#include "Accelerated/AcceleratedRendererModuleFactory.h"
 #include "Queue/MemoryBudget.h"
+#include "Support/Reports.h"
+#include "Support/ScriptedRendererPlugin.h"
 
 namespace Testing
 {
@@ -414,6 +417,36 @@ TEST_F(Accelerating, EveryRequestIsAnsweredOnceByTheRendererOrInTheOrdinaryWay)
         renderer->mClient->OnRenderComplete(0, id, {}, MakeNumberedFrame(50), 1);
     EXPECT_THAT(mAnswers->Take(), ElementsAre("3 cancelled", "4 cancelled", "2 error A00F0001", "1 frame 50"));
     EXPECT_THAT(renderer->mCancelled, ElementsAre(12, 3));
+}
+
+TEST_F(Accelerating, AnAnswerUnderAnotherIDFailsTheRequestThatWasAskedAndNoOther)
+{
+    const ScriptedPluginRef plugin = LoadScriptedRenderer();
+    const AcceleratedRendererRef renderer =
+        CreateAcceleratedRenderer(plugin->mScript.mID, mSequence, false, ImmutableString::CreateDynamic("left eye"));
+    ASSERT_TRUE(renderer);
+    std::vector<AcceleratedRenderParams> renders;
+    for (const int frame : {1, 2})
+    {
+        RenderRequestSettings settings = mSequence->SettingsFor(frame);
+        settings.mRequestID = frame;
+        settings.mAcceleratedRenderer = renderer;
+        Add(settings);
+        RunWorkers();
+        renders.push_back(plugin->GetLastRender());
+    }
+    AcceleratedRenderParams misaddressed = renders[0];
+    misaddressed.mRequestID = renders[1].mRequestID;
+    {
+        const ReportLog reports;
+        ScriptedRendererPlugin::Complete(misaddressed, kAcceleratedRenderStatus_Ready);
+        EXPECT_EQ(reports.GetReports().size(), 1u);
+    }
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 error A00F0001"));
+    ScriptedRendererPlugin::Complete(renders[1], kAcceleratedRenderStatus_Ready);
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("2 frame 2"));
+    ReleaseAcceleratedRendererCache();
+    UnregisterPluginModuleFactories();
 }
 
 } // namespace
