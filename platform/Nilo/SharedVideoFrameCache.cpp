@@ -49,8 +49,8 @@ public:
         const std::size_t cost = kBytesPerKey + (isCounted ? 0 : added.front().mBytes);
         added.front().mIsHeld = mDependencies.contains(inKey);
 
-        // Everything else let go would still leave it over, so it is not kept and costs the others nothing.
-        if (cost > mBudget && !added.front().mIsHeld)
+        // All that may go would not make room for it, so it is not kept and costs the others nothing.
+        if (!added.front().mIsHeld && cost + mHeldBytes > mBudget)
             return;
 
         const auto [slot, isNew] = mEntries.try_emplace(inKey, added.begin());
@@ -59,6 +59,7 @@ public:
         if (!isNew)
             Unlink(std::exchange(slot->second, added.begin()), dropped);
         Queue& queue = QueueOf(added.front());
+        mHeldBytes += HeldCostOf(added.front());
         queue.splice(queue.end(), added);
         EvictToBudget(dropped);
     }
@@ -116,20 +117,27 @@ private:
     /// Frames that a dependency holds wait apart, so that an eviction finds the next to go first in its queue.
     Queue& QueueOf(const Entry& inEntry) { return inEntry.mIsHeld ? mHeld : mQueues[inEntry.mPriority]; }
 
+    /// A frame under several held keys counts for each, which at worst keeps out a frame that would have fitted.
+    static std::size_t HeldCostOf(const Entry& inEntry) { return inEntry.mIsHeld ? kBytesPerKey + inEntry.mBytes : 0; }
+
     /// A frame that is let go again counts as used last.
     void MoveEntry(const Guid& inKey, bool inIsHeld)
     {
         const auto found = mEntries.find(inKey);
         if (found == mEntries.end())
             return;
-        Queue& from = QueueOf(*found->second);
-        found->second->mIsHeld = inIsHeld;
-        Queue& to = QueueOf(*found->second);
+        Entry& entry = *found->second;
+        Queue& from = QueueOf(entry);
+        mHeldBytes -= HeldCostOf(entry);
+        entry.mIsHeld = inIsHeld;
+        mHeldBytes += HeldCostOf(entry);
+        Queue& to = QueueOf(entry);
         to.splice(to.end(), from, found->second);
     }
 
     void Unlink(Queue::iterator inEntry, Queue& ioDropped)
     {
+        mHeldBytes -= HeldCostOf(*inEntry);
         mBytes -= kBytesPerKey;
         if (--mKeyCounts[inEntry->mFrame.Get()] == 0)
         {
@@ -165,6 +173,7 @@ private:
     std::unordered_map<Guid, std::size_t> mDependencies;
     std::unordered_map<const Tavi::IVideoFrame*, std::size_t> mKeyCounts; ///< A frame under several keys counts once.
     std::size_t mBytes = 0;
+    std::size_t mHeldBytes = 0; ///< What no eviction can free.
     std::size_t mBudget = kDefaultCacheBudget;
 };
 

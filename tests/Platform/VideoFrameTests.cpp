@@ -294,18 +294,24 @@ TEST_F(FrameCache, KeepsAFrameUntilItsLastDependencyGoes)
 
 TEST_F(FrameCache, AFrameThatCannotFitIsNotKeptAndLetsGoOfNothing)
 {
-    const auto insertLarge = [](char inName) {
-        Cache::InsertIntoCache(NewFrame(256, 256), Key(inName), kCachePriority_Normal);
+    const auto insertFrames = [](char inName, std::int32_t inFrames) {
+        Cache::InsertIntoCache(NewFrame(128, 128 * inFrames), Key(inName), kCachePriority_Normal);
     };
     Insert("abc");
-    insertLarge('d');
+    insertFrames('d', 4);
     EXPECT_EQ(Held(), "abc");
 
-    // One that a dependency waits for is kept whatever the budget.
-    Cache::RegisterDependencyOnFrame(Key('e'));
-    insertLarge('e');
-    EXPECT_EQ(Held(), "e");
-    Cache::UnregisterDependencyOnFrame(Key('e'));
+    // What a dependency holds leaves less room, and is kept whatever the budget.
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    insertFrames('e', 3);
+    EXPECT_EQ(Held(), "abc");
+    insertFrames('e', 2);
+    EXPECT_EQ(Held(), "ae");
+    Cache::RegisterDependencyOnFrame(Key('f'));
+    insertFrames('f', 4);
+    EXPECT_EQ(Held(), "af");
+    for (const char name : {'a', 'f'})
+        Cache::UnregisterDependencyOnFrame(Key(name));
     EXPECT_EQ(Held(), "");
 }
 
