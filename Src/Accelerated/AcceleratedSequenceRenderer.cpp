@@ -7,9 +7,11 @@
 #include "Ulvane/TimelineSuiteObject.h"
 #include "qelcore/Debug.h"
 #include "qelcore/ProcessWide.h"
+#include "qelcore/Text.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 namespace Korv
 {
@@ -77,6 +79,7 @@ private:
     PixelFormatList ListPixelFormats(AcceleratedSequenceInfo inSequence, const AcceleratedSegment& inSegment);
     std::optional<AcceleratedPendingRender> TakePendingRender(std::uint32_t inRequestID);
     void Complete(std::uint32_t inRequestID, ZpixHandle inFrame, std::int32_t inStatus);
+    void FailMisaddressedCompletion(std::uint32_t inRequestID, std::uint32_t inGivenID);
 
     OLT::InterfaceRef<AcceleratedRendererModule> mModule; ///< Held from the accepted begin to the end of the sequence.
     ImmutableString mRenderName;
@@ -91,29 +94,36 @@ private:
 
 using SequenceRendererRef = OLT::InterfaceRef<AcceleratedSequenceRenderer>;
 
+/// A render that a plug-in has yet to complete: its renderer, and the ID that it was asked with.
+struct RenderTicket
+{
+    SequenceRendererRef mRenderer;
+    std::uint32_t mRequestID = 0;
+};
+
 /// The references that keep renderers alive on their plug-ins' behalf, one for each render. The plug-in's context is a
 /// ticket and no pointer: one that crashed half way through starting a render may or may not complete it.
 class RenderTickets
 {
 public:
-    void* Issue(const SequenceRendererRef& inRenderer)
+    void* Issue(const SequenceRendererRef& inRenderer, std::uint32_t inRequestID)
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderTickets::Issue");
-        mRenderers.emplace(++mLastTicket, inRenderer);
+        mTickets.emplace(++mLastTicket, RenderTicket{inRenderer, inRequestID});
         return reinterpret_cast<void*>(mLastTicket);
     }
 
-    /// Null the second time.
-    SequenceRendererRef Redeem(void* inTicket)
+    /// Empty the second time.
+    std::optional<RenderTicket> Redeem(void* inTicket)
     {
         const OLT::CriticalSectionLock lock(mLock, "RenderTickets::Redeem");
-        const auto entry = mRenderers.extract(reinterpret_cast<std::uintptr_t>(inTicket));
-        return entry ? entry.mapped() : nullptr;
+        const auto entry = mTickets.extract(reinterpret_cast<std::uintptr_t>(inTicket));
+        return entry ? std::optional(std::move(entry.mapped())) : std::nullopt;
     }
 
 private:
     OLT::CriticalSection mLock;
-    std::map<std::uintptr_t, SequenceRendererRef> mRenderers;
+    std::map<std::uintptr_t, RenderTicket> mTickets;
     std::uintptr_t mLastTicket = 0;
 };
 
@@ -206,7 +216,7 @@ Result AcceleratedSequenceRenderer::InitiateRender(const AcceleratedFrameRequest
     }
 
     auto& tickets = qelcore::ProcessWide<RenderTickets>();
-    void* const ticket = tickets.Issue(GetSelf());
+    void* const ticket = tickets.Issue(GetSelf(), inRequestID);
     AcceleratedRenderParams params{.mTime = inRequest.mTime.GetTicks(),
                                    .mWidth = inRequest.mWidth,
                                    .mHeight = inRequest.mHeight,
@@ -259,13 +269,29 @@ void AcceleratedSequenceRenderer::RenderCompletionProc(void* inContext, std::uin
     const System::CrashGuardGap gap;
     try
     {
-        if (const SequenceRendererRef renderer = qelcore::ProcessWide<RenderTickets>().Redeem(inContext))
-            renderer->Complete(inRequestID, inFrame, inStatus);
+        const std::optional<RenderTicket> ticket = qelcore::ProcessWide<RenderTickets>().Redeem(inContext);
+        if (!ticket)
+            return;
+        if (inRequestID == ticket->mRequestID)
+            ticket->mRenderer->Complete(inRequestID, inFrame, inStatus);
+        else
+            ticket->mRenderer->FailMisaddressedCompletion(ticket->mRequestID, inRequestID);
     }
     catch (...)
     {
         qelcore::debug::ReportCurrentException("AcceleratedSequenceRenderer::RenderCompletionProc");
     }
+}
+
+/// The answer belongs to the render that the ticket names, whatever ID the plug-in gives; another render under the
+/// given ID may still be waiting for its own.
+void AcceleratedSequenceRenderer::FailMisaddressedCompletion(std::uint32_t inRequestID, std::uint32_t inGivenID)
+{
+    qelcore::debug::SendReport(qelcore::debug::ReportKind::Assertion, "AcceleratedSequenceRenderer::Complete",
+                               "The plug-in \"" + qelcore::utility::UTF16to8(mModule->GetName()) +
+                                   "\" completed render " + std::to_string(inRequestID) + " as render " +
+                                   std::to_string(inGivenID) + ".");
+    Complete(inRequestID, nullptr, kAcceleratedRenderStatus_Failed);
 }
 
 void AcceleratedSequenceRenderer::Complete(std::uint32_t inRequestID, ZpixHandle inFrame, std::int32_t inStatus)

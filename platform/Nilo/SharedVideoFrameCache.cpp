@@ -2,11 +2,11 @@
 
 #include "qelcore/ProcessWide.h"
 
-#include <algorithm>
 #include <list>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace Nilo
 {
@@ -34,7 +34,7 @@ public:
         const auto found = mEntries.find(inKey);
         if (found == mEntries.end())
             return nullptr;
-        Queue& queue = mQueues[found->second->mPriority];
+        Queue& queue = QueueOf(*found->second);
         queue.splice(queue.end(), queue, found->second);
         return found->second->mFrame;
     }
@@ -44,13 +44,22 @@ public:
         Queue added{{inKey, inFrame, BytesOf(inFrame), inPriority}};
         Queue dropped;
         const std::lock_guard lock(mMutex);
-        Queue& queue = mQueues[inPriority];
-        std::size_t& keyCount = mKeyCounts[inFrame.Get()];
-        const auto [slot, isNew] = mEntries.try_emplace(inKey, added.begin());
+        const auto counted = mKeyCounts.find(inFrame.Get());
+        const bool isCounted = counted != mKeyCounts.end();
+        const std::size_t cost = kBytesPerKey + (isCounted ? 0 : added.front().mBytes);
+        added.front().mIsHeld = mDependencies.contains(inKey);
 
-        mBytes += kBytesPerKey + (keyCount++ == 0 ? added.front().mBytes : 0);
+        // All that may go would not make room for it, so it is not kept and costs the others nothing.
+        if (!added.front().mIsHeld && cost + mHeldBytes > mBudget)
+            return;
+
+        const auto [slot, isNew] = mEntries.try_emplace(inKey, added.begin());
+        ++(isCounted ? counted->second : mKeyCounts[inFrame.Get()]);
+        mBytes += cost;
         if (!isNew)
             Unlink(std::exchange(slot->second, added.begin()), dropped);
+        Queue& queue = QueueOf(added.front());
+        mHeldBytes += HeldCostOf(added.front());
         queue.splice(queue.end(), added);
         EvictToBudget(dropped);
     }
@@ -58,7 +67,8 @@ public:
     void AddDependency(const Guid& inKey)
     {
         const std::lock_guard lock(mMutex);
-        ++mDependencies[inKey];
+        if (++mDependencies[inKey] == 1)
+            MoveEntry(inKey, true);
     }
 
     void RemoveDependency(const Guid& inKey)
@@ -66,7 +76,10 @@ public:
         Queue dropped;
         const std::lock_guard lock(mMutex);
         if (const auto found = mDependencies.find(inKey); found != mDependencies.end() && --found->second == 0)
+        {
             mDependencies.erase(found);
+            MoveEntry(inKey, false);
+        }
         EvictToBudget(dropped);
     }
 
@@ -94,31 +107,53 @@ private:
         VideoFrameRef mFrame;
         std::size_t mBytes;
         std::uint32_t mPriority;
+        bool mIsHeld = false;
     };
 
     /// Least recently used first. What is let go moves to a queue of the caller's that outlives the lock, since the
     /// last release of a frame may unmap memory or run a host's code.
     using Queue = std::list<Entry>;
 
+    /// Frames that a dependency holds wait apart, so that an eviction finds the next to go first in its queue.
+    Queue& QueueOf(const Entry& inEntry) { return inEntry.mIsHeld ? mHeld : mQueues[inEntry.mPriority]; }
+
+    /// A frame under several held keys counts for each, which at worst keeps out a frame that would have fitted.
+    static std::size_t HeldCostOf(const Entry& inEntry) { return inEntry.mIsHeld ? kBytesPerKey + inEntry.mBytes : 0; }
+
+    /// A frame that is let go again counts as used last.
+    void MoveEntry(const Guid& inKey, bool inIsHeld)
+    {
+        const auto found = mEntries.find(inKey);
+        if (found == mEntries.end())
+            return;
+        Entry& entry = *found->second;
+        Queue& from = QueueOf(entry);
+        mHeldBytes -= HeldCostOf(entry);
+        entry.mIsHeld = inIsHeld;
+        mHeldBytes += HeldCostOf(entry);
+        Queue& to = QueueOf(entry);
+        to.splice(to.end(), from, found->second);
+    }
+
     void Unlink(Queue::iterator inEntry, Queue& ioDropped)
     {
+        mHeldBytes -= HeldCostOf(*inEntry);
         mBytes -= kBytesPerKey;
         if (--mKeyCounts[inEntry->mFrame.Get()] == 0)
         {
             mKeyCounts.erase(inEntry->mFrame.Get());
             mBytes -= inEntry->mBytes;
         }
-        ioDropped.splice(ioDropped.end(), mQueues[inEntry->mPriority], inEntry);
+        ioDropped.splice(ioDropped.end(), QueueOf(*inEntry), inEntry);
     }
 
     bool EvictNext(Queue& ioDropped)
     {
-        const auto isFree = [&](const Entry& inEntry) { return !mDependencies.contains(inEntry.mKey); };
         for (auto& [priority, queue] : mQueues)
-            if (const auto next = std::ranges::find_if(queue, isFree); next != queue.end())
+            if (!queue.empty())
             {
-                mEntries.erase(next->mKey);
-                Unlink(next, ioDropped);
+                mEntries.erase(queue.front().mKey);
+                Unlink(queue.begin(), ioDropped);
                 return true;
             }
         return false;
@@ -132,11 +167,13 @@ private:
     }
 
     std::mutex mMutex;
-    std::map<std::uint32_t, Queue> mQueues; ///< By priority.
+    std::map<std::uint32_t, Queue> mQueues; ///< By priority, of the frames that no dependency holds.
+    Queue mHeld;
     std::unordered_map<Guid, Queue::iterator> mEntries;
     std::unordered_map<Guid, std::size_t> mDependencies;
     std::unordered_map<const Tavi::IVideoFrame*, std::size_t> mKeyCounts; ///< A frame under several keys counts once.
     std::size_t mBytes = 0;
+    std::size_t mHeldBytes = 0; ///< What no eviction can free.
     std::size_t mBudget = kDefaultCacheBudget;
 };
 

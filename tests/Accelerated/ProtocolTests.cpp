@@ -15,6 +15,9 @@ namespace
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+/// The scripted plug-in's name fills all of the room that the protocol gives it.
+constexpr std::size_t kNameLength = 256;
+
 class Accelerated : public testing::Test
 {
 protected:
@@ -206,6 +209,31 @@ TEST_F(Accelerated, AnIDThatIsPendingIsRefusedSoThatEachClientHearsOfItsOwnFrame
     mPlugin->Complete(kAcceleratedRenderStatus_Ready);
     EXPECT_THAT(other->Take(), ElementsAre("5 frame 6"));
     EXPECT_EQ(mPlugin->TakeCalls(), "begin, render 5, render 5");
+}
+
+TEST_F(Accelerated, AnAnswerUnderAnotherIDFailsTheRenderThatWasAskedAndReachesNobodyElse)
+{
+    constexpr int kAsked = 5;
+    constexpr int kOtherPending = 6;
+    constexpr int kNeverAsked = 9;
+    for (const int givenID : {kOtherPending, kNeverAsked})
+    {
+        SCOPED_TRACE(givenID);
+        const ReportLog reports;
+        const auto renderer = Load();
+        ASSERT_EQ(Start(renderer, kAsked), kResultOK);
+        AcceleratedRenderParams misaddressed = mPlugin->GetLastRender();
+        ASSERT_EQ(Start(renderer, kOtherPending), kResultOK);
+
+        misaddressed.mRequestID = givenID;
+        ScriptedRendererPlugin::Complete(misaddressed, kAcceleratedRenderStatus_Ready);
+        EXPECT_THAT(mAnswers->Take(), ElementsAre("5 error A00F0001"));
+        ASSERT_EQ(reports.GetReports().size(), 1u);
+        EXPECT_THAT(reports.GetReports()[0].mMessage, testing::HasSubstr(std::string(kNameLength, 'n')));
+
+        mPlugin->Complete(kAcceleratedRenderStatus_Ready);
+        EXPECT_THAT(mAnswers->Take(), ElementsAre("6 frame 6"));
+    }
 }
 
 TEST_F(Accelerated, TheCrashGuardCoversThePluginAloneAndNotTheAnswerThatItGivesInsideItsCall)

@@ -72,10 +72,16 @@ TEST(Component, ClassesThatShareAnIDAreNotTakenForEachOther)
 
 TEST(Component, TheClassFactoryMakesRegisteredClassesOnly)
 {
+    const ClassFactory::ClassInfo before = ClassFactory::GetClassInfo(kSharedClassID);
     EXPECT_FALSE(CreateClassInstanceRef<ISecond>(kSharedClassID));
     ClassFactory::RegisterOLTClass(kSharedClassID, "kSharedClassID", "Both", CreateClassInstance<Both>,
                                    OLTGetClassCategories);
     EXPECT_TRUE(CreateClassInstanceRef<ISecond>(kSharedClassID));
+
+    // Classes stay registered, so the entry is put back as it was: one without a creator, as an unknown ID reads.
+    ClassFactory::RegisterOLTClass(kSharedClassID, before.mClassIDText, before.mName, before.mCreator,
+                                   before.mGetCategories);
+    EXPECT_FALSE(CreateClassInstanceRef<ISecond>(kSharedClassID));
 }
 
 TEST(WeakReference, ABrokerTakesOneObjectOnce)

@@ -292,6 +292,39 @@ TEST_F(FrameCache, KeepsAFrameUntilItsLastDependencyGoes)
     EXPECT_EQ(Held(), "");
 }
 
+TEST_F(FrameCache, AFrameThatCannotFitIsNotKeptAndLetsGoOfNothing)
+{
+    const auto insertFrames = [](char inName, std::int32_t inFrames) {
+        Cache::InsertIntoCache(NewFrame(128, 128 * inFrames), Key(inName), kCachePriority_Normal);
+    };
+    Insert("abc");
+    insertFrames('d', 4);
+    EXPECT_EQ(Held(), "abc");
+
+    // What a dependency holds leaves less room, and is kept whatever the budget.
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    insertFrames('e', 3);
+    EXPECT_EQ(Held(), "abc");
+    insertFrames('e', 2);
+    EXPECT_EQ(Held(), "ae");
+    Cache::RegisterDependencyOnFrame(Key('f'));
+    insertFrames('f', 4);
+    EXPECT_EQ(Held(), "af");
+    for (const char name : {'a', 'f'})
+        Cache::UnregisterDependencyOnFrame(Key(name));
+    EXPECT_EQ(Held(), "");
+}
+
+TEST_F(FrameCache, AFrameThatItsDependenciesLetGoCountsAsUsedLast)
+{
+    Cache::RegisterDependencyOnFrame(Key('a'));
+    Insert("abcdef");
+    EXPECT_EQ(Held(), "aef");
+    Cache::UnregisterDependencyOnFrame(Key('a'));
+    Insert("g");
+    EXPECT_EQ(Held(), "afg");
+}
+
 TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
 {
     const VideoFrameRef frame = NewFrame(128, 128);
@@ -304,6 +337,7 @@ TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
 TEST_F(FrameCache, NotifiesOutsideItsLockOnManyThreads)
 {
     static std::atomic<int> sNotices;
+    sNotices = 0;
     Cache::SetNotificationFunction([](const Guid& inKey) {
         Cache::RetrieveFromCache(inKey);
         ++sNotices;

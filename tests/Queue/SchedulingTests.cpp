@@ -1,6 +1,9 @@
 #include "QueueFixture.h"
 
+#include "Accelerated/AcceleratedRendererModuleFactory.h"
 #include "Queue/MemoryBudget.h"
+#include "Support/Reports.h"
+#include "Support/ScriptedRendererPlugin.h"
 
 namespace Testing
 {
@@ -54,6 +57,59 @@ TEST_F(Scheduling, StartsWhatFitsTheBudgetAndLetsNothingOvertake)
     EXPECT_THAT(freeAtStart, ElementsAre(44, 38, 32, 26, 20, 14, 8, 2, 2, 1));
     EXPECT_EQ(mAnswers->Take().size(), 10u);
     EXPECT_EQ(GetFreeMemoryUnits(), kRenderMemoryBudgetUnits);
+}
+
+TEST_F(Scheduling, RequestsWhoseCostsFillTheBudgetExactlyAllRunAtOnce)
+{
+    // Output sizes that cost one unit, six, and the most that one request can cost.
+    const Rect small = Rect::OfSize(720, 576);
+    const Rect full = Rect::OfSize(1920, 1080);
+    const Rect huge = Rect::OfSize(7680, 4320);
+    constexpr int kHalfBudget = kRenderMemoryBudgetUnits / 2;
+    const std::vector<std::vector<std::pair<Rect, int>>> fills{
+        {{huge, kHalfBudget}, {huge, kHalfBudget}},
+        {{full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {full, 6},
+         {small, 1},
+         {small, 1}},
+        {{huge, kHalfBudget}, {full, 6}, {full, 6}, {full, 6}, {full, 6}, {small, 1}},
+    };
+    for (const auto& fill : fills)
+    {
+        SCOPED_TRACE(fill.size());
+        std::vector<int> freeAtStart;
+        int running = 0;
+        int mostRunning = 0;
+        UseScript({.mOnRender = [&](int, const auto&) {
+            freeAtStart.push_back(GetFreeMemoryUnits());
+            mostRunning = std::max(mostRunning, ++running);
+            mNormal.RunAll();
+            --running;
+            return kResultOK;
+        }});
+        std::vector<int> expected;
+        int free = kRenderMemoryBudgetUnits;
+        for (int frame = 0; frame < static_cast<int>(fill.size()); ++frame)
+        {
+            RenderRequestSettings settings = mSequence->SettingsFor(frame + 1);
+            settings.mOutputRect = fill[frame].first;
+            Add(settings);
+            expected.push_back(free -= fill[frame].second);
+        }
+        ASSERT_EQ(free, 0);
+        RunWorkers();
+
+        EXPECT_EQ(freeAtStart, expected);
+        EXPECT_EQ(mostRunning, static_cast<int>(fill.size()));
+        EXPECT_EQ(mAnswers->Take().size(), fill.size());
+        EXPECT_EQ(GetFreeMemoryUnits(), kRenderMemoryBudgetUnits);
+    }
 }
 
 TEST_F(Scheduling, RendersDuplicatesOnceAndAnswersEachEvenWithTheSameID)
@@ -361,6 +417,36 @@ TEST_F(Accelerating, EveryRequestIsAnsweredOnceByTheRendererOrInTheOrdinaryWay)
         renderer->mClient->OnRenderComplete(0, id, {}, MakeNumberedFrame(50), 1);
     EXPECT_THAT(mAnswers->Take(), ElementsAre("3 cancelled", "4 cancelled", "2 error A00F0001", "1 frame 50"));
     EXPECT_THAT(renderer->mCancelled, ElementsAre(12, 3));
+}
+
+TEST_F(Accelerating, AnAnswerUnderAnotherIDFailsTheRequestThatWasAskedAndNoOther)
+{
+    const ScriptedPluginRef plugin = LoadScriptedRenderer();
+    const AcceleratedRendererRef renderer =
+        CreateAcceleratedRenderer(plugin->mScript.mID, mSequence, false, ImmutableString::CreateDynamic("left eye"));
+    ASSERT_TRUE(renderer);
+    std::vector<AcceleratedRenderParams> renders;
+    for (const int frame : {1, 2})
+    {
+        RenderRequestSettings settings = mSequence->SettingsFor(frame);
+        settings.mRequestID = frame;
+        settings.mAcceleratedRenderer = renderer;
+        Add(settings);
+        RunWorkers();
+        renders.push_back(plugin->GetLastRender());
+    }
+    AcceleratedRenderParams misaddressed = renders[0];
+    misaddressed.mRequestID = renders[1].mRequestID;
+    {
+        const ReportLog reports;
+        ScriptedRendererPlugin::Complete(misaddressed, kAcceleratedRenderStatus_Ready);
+        EXPECT_EQ(reports.GetReports().size(), 1u);
+    }
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("1 error A00F0001"));
+    ScriptedRendererPlugin::Complete(renders[1], kAcceleratedRenderStatus_Ready);
+    EXPECT_THAT(mAnswers->Take(), ElementsAre("2 frame 2"));
+    ReleaseAcceleratedRendererCache();
+    UnregisterPluginModuleFactories();
 }
 
 } // namespace
