@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-/// YUV4MPEG2 files of 8-bit samples. The matrix is BT.709 above 576 lines, else BT.601.
+/// YUV4MPEG2 files of 8-bit video-range samples. The matrix is BT.709 above 576 lines, else BT.601.
 namespace Host
 {
 

@@ -1,9 +1,11 @@
 #include "Nilo/VideoFrame.h"
 #include "System/File.h"
+#include "Zeph/Planar.h"
 #include "host/FrameSource.h"
 #include "host/Y4MLayout.h"
 #include "qelcore/Debug.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -53,7 +55,7 @@ FrameRate ParseFrameRate(std::string_view inText)
     const auto [frames, seconds] = ParseRatio(inText, "frame rate");
     const FrameRate rate = FrameRate::PerSecond(frames, seconds);
     if (!rate.HasFrames() || rate >= kFrameRate_Video1000)
-        throw Malformed("the frame rate is not above 0 and below 1000");
+        throw Malformed("the frame rate " + std::string(inText) + " is not above 0 and below 1000 frames a second");
     return rate;
 }
 
@@ -74,14 +76,45 @@ Value ParseChoice(std::string_view inText, const std::map<std::string_view, Valu
 {
     const auto found = inChoices.find(inText);
     if (found == inChoices.end())
-        throw Malformed("the " + inField + " is not supported");
+        throw Malformed("the " + inField + " " + std::string(inText) + " is not supported");
     return found->second;
+}
+
+bool IsNumber(std::string_view inText)
+{
+    return !inText.empty() &&
+           std::ranges::all_of(inText, [](char inCharacter) { return inCharacter >= '0' && inCharacter <= '9'; });
+}
+
+ChromaSampling ParseSampling(std::string_view inText)
+{
+    using enum ChromaSampling;
+    // Samples of more than 8 bits add their depth: "420p10".
+    if (const std::size_t depth = inText.find('p'); depth != inText.npos && IsNumber(inText.substr(depth + 1)))
+        throw Malformed("the samples have " + std::string(inText.substr(depth + 1)) +
+                        " bits, and only samples of 8 bits are read");
+    return ParseChoice<ChromaSampling>(
+        inText,
+        {{"420", k420}, {"420jpeg", k420}, {"420mpeg2", k420}, {"420paldv", k420}, {"422", k422}, {"444", k444}},
+        "chroma format");
+}
+
+/// Only video-range samples are read: full-range ones would be taken as video range, their contrast stretched.
+void CheckRange(std::string_view inExtension)
+{
+    constexpr std::string_view kRangeKey = "COLORRANGE=";
+    if (!inExtension.starts_with(kRangeKey))
+        return;
+    const std::string_view range = inExtension.substr(kRangeKey.size());
+    if (range == "FULL")
+        throw Malformed("the samples are of full range, and only video-range samples are read");
+    if (range != "LIMITED")
+        throw Malformed("the colour range " + std::string(range) + " is not known");
 }
 
 /// Tags that are not known are passed over.
 void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
 {
-    using enum ChromaSampling;
     VideoFormat& format = ioLayout.mFormat;
     if (inTag == 'W')
         format.mWidth = ParseSide(inValue, "width");
@@ -99,10 +132,9 @@ void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
                                                     {"b", kFieldType_LowerFirst}},
                                                    "interlacing");
     else if (inTag == 'C')
-        ioLayout.mSampling = ParseChoice<ChromaSampling>(
-            inValue,
-            {{"420", k420}, {"420jpeg", k420}, {"420mpeg2", k420}, {"420paldv", k420}, {"422", k422}, {"444", k444}},
-            "chroma format");
+        ioLayout.mSampling = ParseSampling(inValue);
+    else if (inTag == 'X')
+        CheckRange(inValue);
 }
 
 /// "FRAME" alone on its line, or followed by a space and parameters.
@@ -175,6 +207,18 @@ private:
     /// Luma rows read at once, with their chroma: few enough to stay in the processor's cache until they are
     /// converted, and a whole number of the rows of any reduced pixel and of an interlaced picture's chroma.
     static constexpr std::int32_t kRowsPerRead = 64;
+    /// No band but a picture this short alone has fewer rows. The last row of a lower field may take its chroma from
+    /// two rows above its own, and a band of 1 or 2 rows has the height that more than one reduction gives.
+    static constexpr std::int32_t kFewestRowsInBand = 4;
+
+    /// The rows of the band from inTop. One that would leave fewer than the fewest ends as many rows earlier.
+    static std::int32_t RowsOfBand(std::int32_t inTop, std::int32_t inHeight)
+    {
+        const std::int32_t rest = inHeight - inTop;
+        if (rest <= kRowsPerRead)
+            return rest;
+        return rest - kRowsPerRead < kFewestRowsInBand ? kRowsPerRead - kFewestRowsInBand : kRowsPerRead;
+    }
 
     /// Read rather than mapped: mapping and unmapping takes the lock on the process's address space, which every other
     /// thread that reads a file or touches new memory then waits for.
@@ -183,7 +227,10 @@ private:
         const std::int32_t width = mLayout.mFormat.mWidth, height = mLayout.mFormat.mHeight;
         const int shiftY = mLayout.GetChromaShiftY();
         const std::size_t chromaWidth = mLayout.GetChromaWidth();
-        const std::int32_t reduction = (width + outImage.mWidth - 1) / outImage.mWidth;
+        // Of the whole picture: its width alone may fit more than one.
+        const std::int32_t reduction = Zeph::ReductionOf(AsPlanes(nullptr), outImage.mWidth, outImage.mHeight);
+        if (reduction == 0)
+            return kResultFail;
         const std::unique_ptr<void, void (*)(void*)> block(
             Zeph_AllocateTransientMemoryBlock(kRowsPerRead * (width + 2 * chromaWidth)), Zeph_FreeTransientMemoryBlock);
         auto* const samples = static_cast<std::uint8_t*>(block.get());
@@ -200,9 +247,9 @@ private:
             bytesThere = offset + got;
             return got == size ? outRows : nullptr;
         };
-        for (std::int32_t top = 0; top < height; top += kRowsPerRead)
+        for (std::int32_t top = 0, rows = 0; top < height; top += rows)
         {
-            const std::int32_t rows = std::min(kRowsPerRead, height - top);
+            rows = RowsOfBand(top, height);
             const std::int32_t chromaTop = top >> shiftY, chromaRows = (rows + shiftY) >> shiftY;
             Zeph_PlanarImage band = AsPlanes(nullptr);
             band.mHeight = rows;

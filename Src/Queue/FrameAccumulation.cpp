@@ -1,6 +1,5 @@
 #include "Queue/FrameAccumulation.h"
 
-#include "Frames/FrameConform.h"
 #include "Korv/RenderResult.h"
 #include "Nilo/VideoFrame.h"
 #include "OLT/SystemInfo.h"
@@ -78,13 +77,32 @@ void AccumulateFloat(Sources inSources, const Zeph_Image& inDestination)
         });
 }
 
-AccumulateForm ChoosePath(PixelFormat inFormat)
+/// The sums take BGRA or VUYA with straight alpha: a frame of another format is summed in the one of its depth and
+/// colours, and converted.
+Zeph_PixelFormat SummedFormatOf(Zeph_PixelFormat inFormat)
 {
-    if (!IsStraight4444PixelFormat(inFormat))
-        return nullptr;
-    if (inFormat.IsFloat())
+    constexpr Zeph_PixelFormat kKept = kZeph_YUV | kZeph_BT709 | kZeph_Linear | kZeph_8u | kZeph_16u | kZeph_32f;
+    return (inFormat & kKept) | kZeph_StraightAlpha | (inFormat & kZeph_Packed ? kZeph_8u : 0);
+}
+
+AccumulateForm ChoosePath(Zeph_PixelFormat inSummedFormat)
+{
+    if (inSummedFormat & kZeph_32f)
         return AccumulateFloat;
-    return inFormat.GetDepth() == kPixelProperty_16Bit ? Accumulate16Bit : Choose8BitForm();
+    return inSummedFormat & kZeph_16u ? Accumulate16Bit : Choose8BitForm();
+}
+
+/// The image itself when it has the format, else one that is owned: a source's pixels are converted into it, and a
+/// destination's are not, since the sum writes them all.
+template <class Image>
+Image InFormat(const Image& inImage, Zeph_PixelFormat inFormat, std::optional<Zeph::OwnedImage>& outOwned)
+{
+    if (inImage.mFormat == inFormat)
+        return inImage;
+    const Zeph_Image& owned = outOwned.emplace(inImage.mWidth, inImage.mHeight, inFormat).Get();
+    if constexpr (std::is_const_v<std::remove_pointer_t<decltype(inImage.mBase)>>)
+        ThrowIfFailed(Zeph_Convert(inImage, owned, kRenderQuality_High));
+    return owned;
 }
 
 /// The area that all the images have, from the top left, in one field or whole.
@@ -141,10 +159,6 @@ void AccumulateWeightedFrames(std::span<const WeightedFrame> inFrames, const Vid
                               std::optional<std::uint32_t> inFieldIndex)
 {
     QEL_REQUIRE(inFrames.size() <= kMostBlendedFrames);
-    const AccumulateForm accumulate = ChoosePath(inDestination->GetPixelFormat());
-    if (!accumulate)
-        return;
-
     Rect area = inDestination->GetBounds();
     for (const WeightedFrame& frame : inFrames)
     {
@@ -158,21 +172,18 @@ void AccumulateWeightedFrames(std::span<const WeightedFrame> inFrames, const Vid
     const auto rowsOf = [&](const auto& inImage) { return MixedRows(inImage, area.mRight, area.mBottom, field); };
 
     // The sums weigh straight colours by their alpha.
+    const Zeph_Image destination = rowsOf(Nilo::WritePixels(inDestination));
+    const Zeph_PixelFormat summed = SummedFormatOf(destination.mFormat);
     std::array<Zeph_WeightedImage, kMostBlendedFrames> sources;
-    std::array<std::optional<Zeph::OwnedImage>, kMostBlendedFrames> straightened;
+    std::array<std::optional<Zeph::OwnedImage>, kMostBlendedFrames> converted;
     for (std::size_t i = 0; i < inFrames.size(); ++i)
-    {
-        Zeph_ConstImage rows = rowsOf(Nilo::ReadPixels(inFrames[i].mFrame));
-        if (rows.mFormat & kZeph_PremultipliedAlpha)
-        {
-            const Zeph_Image& straight =
-                straightened[i].emplace(rows.mWidth, rows.mHeight, rows.WithAlpha(kZeph_StraightAlpha).mFormat).Get();
-            ThrowIfFailed(Zeph_Convert(rows, straight, kRenderQuality_High));
-            rows = straight;
-        }
-        sources[i] = {rows, inFrames[i].mWeight};
-    }
-    accumulate(std::span(sources).first(inFrames.size()), rowsOf(Nilo::WritePixels(inDestination)));
+        sources[i] = {InFormat(rowsOf(Nilo::ReadPixels(inFrames[i].mFrame)), summed, converted[i]),
+                      inFrames[i].mWeight};
+    std::optional<Zeph::OwnedImage> sum;
+    const Zeph_Image sumRows = InFormat(destination, summed, sum);
+    ChoosePath(summed)(std::span(sources).first(inFrames.size()), sumRows);
+    if (sum)
+        ThrowIfFailed(Zeph_Convert(sumRows, destination, kRenderQuality_High));
 }
 
 } // namespace Korv

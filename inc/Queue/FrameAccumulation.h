@@ -19,8 +19,8 @@ struct WeightedFrame
 };
 
 /// Writes the area that all the frames have, from the top left, of one field or of the whole destination, with
-/// straight colours; a frame may be premultiplied. The frames must have the destination's format; in a format other
-/// than BGRA and VUYA nothing is written.
+/// straight colours; a frame may be premultiplied. The frames must have the destination's format. The sum is made in
+/// BGRA or VUYA of the format's depth, into which the frames of any other format are converted, and out of it again.
 void AccumulateWeightedFrames(std::span<const WeightedFrame> inFrames, const VideoFrameRef& inDestination,
                               std::optional<std::uint32_t> inFieldIndex);
 

@@ -12,7 +12,8 @@ namespace System
 class ReadOnlyFile
 {
 public:
-    /// Throws std::system_error when the path cannot be opened or names no regular file.
+    /// Throws std::system_error when the path cannot be opened, and std::runtime_error that says what it names when
+    /// that is no regular file.
     explicit ReadOnlyFile(const std::string& inPath);
     ~ReadOnlyFile();
 

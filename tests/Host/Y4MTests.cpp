@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 namespace Testing
@@ -213,10 +214,12 @@ TEST_F(Y4M, AProgressiveFileIsReadAtAHalfOrAQuarterOfItsSizeAsTheLibraryWouldSca
     }
 }
 
-TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeam)
+TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeamAndAtEachSizeThatItOffers)
 {
-    // Taller than a band of rows and not a whole number of them, with odd sides that reduced pixels reach past.
-    constexpr int kWidth = 37, kHeight = 150;
+    // Taller than a band of rows and not a whole number of them, with odd sides that reduced pixels reach past. At
+    // widths of 1 and 2 reductions give one width, and the last band of 2 rows gives one height at a half and a
+    // quarter.
+    constexpr int kHeight = 150;
     std::mt19937 random(7);
     const struct
     {
@@ -229,31 +232,39 @@ TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeam)
                  {"444", 0, 0, kFieldType_Progressive},
                  {"420", 1, 1, kFieldType_UpperFirst}};
     for (const auto& [sampling, shiftX, shiftY, fieldType] : cases)
-        for (const int height : {kHeight, kHeight - 19})
+        for (const auto& [width, height] : {std::pair{37, kHeight},
+                                            {37, kHeight - 19},
+                                            {1, 5},
+                                            {2, 5},
+                                            {3, 5},
+                                            {1, kHeight - 20},
+                                            {2, kHeight - 20},
+                                            {3, kHeight - 20},
+                                            {2, 2}})
         {
-            const std::size_t lumaSize = std::size_t{kWidth} * height;
-            const std::size_t chromaSize = std::size_t((kWidth + shiftX) >> shiftX) * ((height + shiftY) >> shiftY);
+            const std::size_t lumaSize = std::size_t(width) * height;
+            const std::size_t chromaSize = std::size_t((width + shiftX) >> shiftX) * ((height + shiftY) >> shiftY);
             std::string samples(lumaSize + 2 * chromaSize, '\0');
             std::ranges::generate(samples, [&] { return static_cast<char>(random()); });
             const bool isInterlaced = IsInterlaced(fieldType);
-            const auto media = Open("YUV4MPEG2 W" + std::to_string(kWidth) + " H" + std::to_string(height) +
-                                    " F25:1 I" + (isInterlaced ? "t" : "p") + " C" + sampling + "\nFRAME\n" + samples);
+            const auto media = Open("YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F25:1 I" +
+                                    (isInterlaced ? "t" : "p") + " C" + sampling + "\nFRAME\n" + samples);
             const Quor::VideoSourceRef source = Quor::GetVideoSource(Quor::VideoStreamRef(media));
             const auto* const bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
             const Zeph_PlanarImage planes{.mY = bytes,
                                           .mCb = bytes + lumaSize,
                                           .mCr = bytes + lumaSize + chromaSize,
-                                          .mWidth = kWidth,
+                                          .mWidth = width,
                                           .mHeight = height,
                                           .mChromaShiftX = shiftX,
                                           .mChromaShiftY = shiftY,
                                           .mInterlaced = isInterlaced};
             for (const int reduction : {1, 2, 4})
             {
-                SCOPED_TRACE(testing::Message()
-                             << sampling << ", " << fieldType << ", height " << height << ", reduced by " << reduction);
+                SCOPED_TRACE(testing::Message() << sampling << ", " << fieldType << ", " << width << " × " << height
+                                                << ", reduced by " << reduction);
                 const Rect size =
-                    Rect::OfSize((kWidth + reduction - 1) / reduction, (height + reduction - 1) / reduction);
+                    Rect::OfSize((width + reduction - 1) / reduction, (height + reduction - 1) / reduction);
                 Quor::SourceFrameRequest asked = AskFor(size);
                 source->GetFormatDescription({}, asked.mFormat, {});
                 if (asked.mFormat.mBounds != size)
@@ -311,11 +322,42 @@ TEST_F(Y4M, AReducedRenderTakesTheReducedFrameAsItIsUnlessFieldsMustBeTakenApart
     }
 }
 
-TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
+TEST_F(Y4M, AMissingFileIsOfflineAndWhatIsNoFileIsRefusedAsWhatItIs)
 {
     EXPECT_EQ(Quor::MediaRef(Host::OpenY4M(mPath))->GetOnlineState(), Quor::kOnlineState_Offline);
-    EXPECT_THROW(Host::OpenY4M(std::filesystem::temp_directory_path()), std::runtime_error);
+    const std::string directory = std::filesystem::temp_directory_path();
+    EXPECT_THAT([&] { Host::OpenY4M(directory); }, testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                                                       directory + ": a directory, not a regular file")));
+    ASSERT_EQ(mkfifo(mPath.c_str(), 0600), 0);
+    EXPECT_THAT([&] { Host::OpenY4M(mPath); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq(mPath + ": a pipe, not a regular file")));
+}
 
+/// One frame of 2 × 2 samples after the header's tags.
+std::string WithTags(const std::string& inTags)
+{
+    return "YUV4MPEG2 W2 H2 C444 " + inTags + "\n" + FrameBytes(4, 81, 90, 240);
+}
+
+TEST_F(Y4M, AHeaderAtTheLimitsIsReadAndOnePastThemIsRefusedWithWhatItSays)
+{
+    EXPECT_TRUE(Shows(Read(Open(WithTags("F999:1 XCOLORRANGE=LIMITED")), 0), kRed));
+    EXPECT_TRUE(Shows(Read(Open(WithTags("F999999:1000")), 0), kRed));
+    const std::pair<std::string, std::string> cases[] = {
+        {"F1000:1", "the frame rate 1000:1 is not"},
+        {"F30000:30", "the frame rate 30000:30 is not"},
+        {"F4000000000:1", "the frame rate 4000000000:1 is not"},
+        {"F25:1 XCOLORRANGE=FULL", "the samples are of full range"},
+        {"F25:1 XCOLORRANGE=PC", "the colour range PC is not"},
+    };
+    for (const auto& [tags, reason] : cases)
+        EXPECT_THAT([&] { Open(WithTags(tags)); },
+                    testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(mPath + ": " + reason)))
+            << tags;
+}
+
+TEST_F(Y4M, ABadHeaderIsRefusedWithItsReason)
+{
     const std::pair<std::string, const char*> cases[] = {
         {"", "not a YUV4MPEG2"},
         {"YUV4MPEG2 W2 H2 F25:1" + std::string(5000, ' '), "not a YUV4MPEG2"},
@@ -325,7 +367,8 @@ TEST_F(Y4M, AMissingFileIsOfflineAndABadHeaderIsRefusedWithItsReason)
         {"YUV4MPEG2 W2 H2 F25:0\nFRAME\n", "frame rate"},
         {"YUV4MPEG2 W2 H2 F25:1 A4000000000:1\nFRAME\n", "aspect ratio"},
         {"YUV4MPEG2 W2 H2 F25:1 Im\nFRAME\n", "interlacing"},
-        {"YUV4MPEG2 W2 H2 F25:1 C420p10\nFRAME\n", "chroma"},
+        {"YUV4MPEG2 W2 H2 F25:1 C420p10\nFRAME\n", "the samples have 10 bits"},
+        {"YUV4MPEG2 W2 H2 F25:1 Cmono\nFRAME\n", "the chroma format mono is not"},
         {"YUV4MPEG2 W2 H2 F25:1\n", "no frames"},
         {"YUV4MPEG2 W16384 H16384 F25:1\nFRAME\n", "the file holds"},
         {"YUV4MPEG2 W2 H2 F25:1 C444\n" + FrameBytes(4, 1, 2, 3, "FRAMEJUNK\n"), "frame marker"},

@@ -170,17 +170,15 @@ TEST_F(Interpolation, TakesFieldsUnlessTheStreamSuppressesThemAndAlwaysAtABroadc
 TEST_F(Interpolation, BlendingWeighsTheNeighboursInEveryDepth)
 {
     mNode.mFrameBlend = true;
-    for (const PixelFormat format :
-         {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u_709, kPixelFormat_BGRA_4444_16u,
-          kPixelFormat_VUYA_4444_32f, kPixelFormat_BGRA_4444_32f})
+    for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u_709,
+                                     kPixelFormat_BGRA_4444_16u, kPixelFormat_VUYA_4444_32f, kPixelFormat_BGRA_4444_32f,
+                                     kPixelFormat_ARGB_4444_8u, kPixelFormat_ARGB_4444_16u})
     {
         UseMedium({});
         mFormat = format;
         EXPECT_NEAR(ReadNumber(Render(5.5, 0.5)), 5.5, 0.26) << testing::PrintToString(format);
         EXPECT_THAT(mMedium->mSource->GetReads(), ElementsAre(4, 5, 6, 7));
     }
-    mFormat = kPixelFormat_ARGB_4444_8u;
-    EXPECT_TRUE(Shows(Render(5.5, 0.5), kClear));
 }
 
 TEST_F(Interpolation, BlendingTranslucentFramesThatAreAlikeGivesThemBackInEveryDepth)
@@ -189,20 +187,22 @@ TEST_F(Interpolation, BlendingTranslucentFramesThatAreAlikeGivesThemBackInEveryD
     mNode.mFrameBlend = true;
     for (const PixelFormat format :
          {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u, kPixelFormat_VUYA_4444_16u,
-          kPixelFormat_BGRA_4444_32f, kPixelFormat_VUYA_4444_32f_709})
-    {
-        SCOPED_TRACE(testing::PrintToString(format));
-        UseMedium({.mPixelFormat = format,
-                   .mAlphaChannel = kAlphaChannel_Straight,
-                   .mPaint = [](const VideoFrameRef& ioFrame, std::int64_t) {
-                       Zeph_FillWithColor(Nilo::WritePixels(ioFrame), 0x80643219);
-                   }});
-        mFormat = format;
-        const VideoFrameRef blended = Render(5.5, 0.5);
-        EXPECT_THAT(mMedium->mSource->GetReads(), ElementsAre(4, 5, 6, 7));
-        EXPECT_TRUE(Shows(blended, kTranslucent));
-        EXPECT_EQ(blended->GetAlphaChannel(), kAlphaChannel_Straight);
-    }
+          kPixelFormat_BGRA_4444_32f, kPixelFormat_VUYA_4444_32f_709, kPixelFormat_ARGB_4444_8u,
+          kPixelFormat_ARGB_4444_16u})
+        for (const AlphaChannel alpha : {kAlphaChannel_Straight, kAlphaChannel_Premultiplied})
+        {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(format) << ", alpha " << alpha);
+            UseMedium({.mPixelFormat = format,
+                       .mAlphaChannel = alpha,
+                       .mPaint = [](const VideoFrameRef& ioFrame, std::int64_t) {
+                           Zeph_FillWithColor(Nilo::WritePixels(ioFrame), 0x80643219);
+                       }});
+            mFormat = format;
+            const VideoFrameRef blended = Render(5.5, 0.5);
+            EXPECT_THAT(mMedium->mSource->GetReads(), ElementsAre(4, 5, 6, 7));
+            EXPECT_TRUE(Shows(blended, kTranslucent));
+            EXPECT_EQ(blended->GetAlphaChannel(), kAlphaChannel_Straight);
+        }
 }
 
 TEST_F(Interpolation, ABlendStaysInTheUsableRangeUnlessItIsVerySlow)

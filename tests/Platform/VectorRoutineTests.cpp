@@ -144,6 +144,84 @@ TEST(VectorRoutines, ConvertPlanesOfAnyLevelsAtTheirOwnSizeOrReducedWithinOneLev
             }
 }
 
+/// The red, green and blue of video-range samples on the scale of the levels, worked out from the matrix's definition.
+std::array<double, 3> WorkOutLevels(int inY, int inCb, int inCr, bool inBT709)
+{
+    constexpr double kBlack = 16, kLumaRange = 219, kNeutral = 128, kChromaRange = 224, kMostLevel = 255;
+    const double red = inBT709 ? 0.2126 : 0.299, blue = inBT709 ? 0.0722 : 0.114, green = 1 - red - blue;
+    const double luma = (inY - kBlack) / kLumaRange;
+    const double cb = (inCb - kNeutral) / kChromaRange, cr = (inCr - kNeutral) / kChromaRange;
+    const double r = luma + 2 * (1 - red) * cr, b = luma + 2 * (1 - blue) * cb;
+    const double g = (luma - red * r - blue * b) / green;
+    const auto level = [&](double inValue) { return std::clamp(inValue, 0.0, 1.0) * kMostLevel; };
+    return {level(r), level(g), level(b)};
+}
+
+/// How far past half a level from the worked-out colour a path may round: the plain path not at all, the vector paths
+/// by the error of their factors and sums in fixed point, with 4 bits below the level (0.1 where it was measured).
+constexpr double kPlainSlack = 1e-4, kFixedPointSlack = 1.0 / 8;
+
+TEST(VectorRoutines, ConvertEveryLevelOfFourTwoZeroPlanesToTheNearestLevelAsWorkedOutByHand)
+{
+    // Each luma level from black to white lies under one chroma sample twice along a row and in two rows, and each
+    // pair of rows has chroma of its own: neutral, mild, strong and out of gamut.
+    constexpr int kFirstLevel = 16, kLevels = 220;
+    constexpr std::pair<int, int> kChromas[] = {{128, 128}, {100, 150}, {170, 90}, {60, 200}, {240, 16}, {16, 240}};
+    constexpr int kWidth = 2 * kLevels, kHeight = 2 * std::size(kChromas);
+    std::vector<std::uint8_t> y(kWidth * kHeight), cb(kLevels * std::size(kChromas)), cr(cb.size());
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x)
+            y[row * kWidth + x] = static_cast<std::uint8_t>(kFirstLevel + x / 2);
+    for (std::size_t pair = 0; pair < std::size(kChromas); ++pair)
+    {
+        std::fill_n(cb.begin() + pair * kLevels, kLevels, kChromas[pair].first);
+        std::fill_n(cr.begin() + pair * kLevels, kLevels, kChromas[pair].second);
+    }
+    for (const bool isBT709 : {false, true})
+    {
+        const Zeph_PlanarImage planes{.mY = y.data(),
+                                      .mCb = cb.data(),
+                                      .mCr = cr.data(),
+                                      .mWidth = kWidth,
+                                      .mHeight = kHeight,
+                                      .mChromaShiftX = 1,
+                                      .mChromaShiftY = 1,
+                                      .mBT709 = isBT709};
+        // Stops at the first pixel that is further from its worked-out colour than the slack allows.
+        const auto expectNearest = [&](TightImage& inImage, double inSlack, const std::string& inPath) {
+            for (int row = 0; row < kHeight; ++row)
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    const auto [cbLevel, crLevel] = kChromas[row / 2];
+                    const std::array<double, 3> levels = WorkOutLevels(kFirstLevel + x / 2, cbLevel, crLevel, isBT709);
+                    const std::uint8_t* const pixel = inImage.Get().Row(row) + 4 * x;
+                    const std::array<int, 3> got{pixel[2], pixel[1], pixel[0]};
+                    ASSERT_LE(std::abs(got[0] - levels[0]), 0.5 + inSlack)
+                        << inPath << (isBT709 ? ", 709" : ", 601") << ": luma " << kFirstLevel + x / 2 << ", chroma "
+                        << cbLevel << " " << crLevel << " gives red " << got[0] << " for " << levels[0];
+                    ASSERT_LE(std::abs(got[1] - levels[1]), 0.5 + inSlack) << inPath << " green, luma " << x / 2;
+                    ASSERT_LE(std::abs(got[2] - levels[2]), 0.5 + inSlack) << inPath << " blue, luma " << x / 2;
+                    ASSERT_EQ(pixel[3], 255);
+                }
+        };
+        TightImage plain(kWidth, kHeight, kBGRA);
+        General::ConvertPlanar(planes, plain.Get());
+        expectNearest(plain, kPlainSlack, "the plain path");
+        std::set<const RowKernels*> used;
+        for (const RowKernelSet& set : GetSupportedRowKernelSets())
+        {
+            UseRowKernelsForTest(set.mSelect());
+            if (!GetRowKernels() || !used.insert(GetRowKernels()).second)
+                continue;
+            TightImage vector(kWidth, kHeight, kBGRA);
+            EXPECT_TRUE(Vector::ConvertPlanar(planes, vector.Get()));
+            expectNearest(vector, kFixedPointSlack, set.mName);
+        }
+        UseRowKernelsForTest(nullptr);
+        EXPECT_FALSE(used.empty());
+    }
+}
+
 // Two levels, since a row is rounded once more where it changes format or passes from one kernel to the next.
 TEST(VectorRoutines, MixAndFlattenWithinTwoLevels)
 {
