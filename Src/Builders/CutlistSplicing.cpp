@@ -109,17 +109,22 @@ CutlistRef OverlayCutlists(const CutlistRef& inOverlay, const CutlistRef& inBase
         return inOverlay;
 
     const MutableCutlistRef target = CreateMutableCutlist(inBase->GetName());
+    LayOver(inOverlay, inBase, target);
+    target->MakeImmutable();
+    return target;
+}
+
+void LayOver(const CutlistRef& inOverlay, const CutlistRef& inBase, const MutableCutlistRef& ioTarget)
+{
     const SegmentSource base(inBase);
     TickTime copiedUpTo = kTime_Min;
     for (const CutlistSegment& segment : GetSegments(inOverlay))
     {
-        base.CopySegmentsInRange({copiedUpTo, segment.mStart}, target);
+        base.CopySegmentsInRange({copiedUpTo, segment.mStart}, ioTarget);
         copiedUpTo = segment.mEnd;
     }
-    base.CopySegmentsInRange({copiedUpTo, kTime_Max}, target);
-    SegmentSource(inOverlay).CopySegmentsInRange(kAllTime, target);
-    target->MakeImmutable();
-    return target;
+    base.CopySegmentsInRange({copiedUpTo, kTime_Max}, ioTarget);
+    SegmentSource(inOverlay).CopySegmentsInRange(kAllTime, ioTarget);
 }
 
 } // namespace Korv

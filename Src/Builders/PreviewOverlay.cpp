@@ -95,7 +95,14 @@ CutlistRef BuildCutlistWithPreviews(const CutlistRef& inCutlist, const Tavi::Pre
             placer.AddPreviewSegments(segment, node->GetNodeFlags(), ofNodes);
     ofNodes->MakeImmutable();
 
-    return OverlayCutlists(OverlayCutlists(ofNodes, ofWhole), inCutlist);
+    const CutlistRef previews = OverlayCutlists(ofNodes, ofWhole);
+    if (previews->GetSegmentCount() == 0)
+        return inCutlist;
+    const MutableCutlistRef withPreviews = CreateMutableCutlist(inCutlist->GetName());
+    withPreviews->SetCutlistUnderPreviews(inCutlist);
+    LayOver(previews, inCutlist, withPreviews);
+    withPreviews->MakeImmutable();
+    return withPreviews;
 }
 
 } // namespace Korv

@@ -1,6 +1,7 @@
 #include "Frames/CutlistRenderer.h"
 
 #include "Frames/FrameConform.h"
+#include "Graph/MutableCutlist.h"
 #include "Nilo/SharedVideoFrameCache.h"
 
 #include <unordered_map>
@@ -132,7 +133,8 @@ Result GetCutlistProducerAtTime(const CutlistRef& inCutlist, const CutlistRender
                                 ProducerRef& outProducer, FrameTime& outNodeTime)
 {
     NodeRef node;
-    if (const Result result = inCutlist->GetNodeAtTime(inParams.mFrameTime, node, outNodeTime); Failed(result))
+    const CutlistRef cutlist = SelectCutlistForRender(inCutlist, inParams);
+    if (const Result result = cutlist->GetNodeAtTime(inParams.mFrameTime, node, outNodeTime); Failed(result))
         return result;
     if (!node)
         outProducer = nullptr;
@@ -145,7 +147,8 @@ void PrefetchCutlistFrame(const CutlistRef& inCutlist, const CutlistRenderParams
 {
     NodeRef node;
     FrameTime nodeTime;
-    if (!inCutlist || Failed(inCutlist->GetNodeAtTime(inParams.mFrameTime, node, nodeTime)))
+    if (!inCutlist ||
+        Failed(SelectCutlistForRender(inCutlist, inParams)->GetNodeAtTime(inParams.mFrameTime, node, nodeTime)))
         return;
     if (const auto provider = OLT::Query<IRenderableNodePrefetchProvider>(node))
         provider->Prefetch(nodeTime, inParams, ioPrefetches);

@@ -11,8 +11,8 @@ namespace Korv
 namespace
 {
 
-class MutableCutlist final : public OLT::Component<MutableCutlist, IMutableCutlist, Tavi::IRenderableExtendedStillInfo,
-                                                   Tavi::ISmartRenderSegmentInfo>
+class MutableCutlist final : public OLT::Component<MutableCutlist, IMutableCutlist, IPreviewedCutlist,
+                                                   Tavi::IRenderableExtendedStillInfo, Tavi::ISmartRenderSegmentInfo>
 {
 public:
     explicit MutableCutlist(const ImmutableString& inName) : mName(inName) {}
@@ -111,6 +111,14 @@ public:
         FindStillRanges();
     }
 
+    void SetCutlistUnderPreviews(const CutlistRef& inCutlist) override
+    {
+        QEL_REQUIRE(mMutable);
+        mUnderPreviews = inCutlist;
+    }
+
+    CutlistRef GetCutlistUnderPreviews() const override { return mUnderPreviews; }
+
 private:
     const CutlistSegment* FindSegment(TickTime inTime) const
     {
@@ -185,6 +193,7 @@ private:
     std::unordered_map<Guid, NodeRef> mNodesByHash;
     Guid mHash;
     Tavi::TimeRangeList mStillRanges;
+    CutlistRef mUnderPreviews;
     const ImmutableString mName;
 };
 
@@ -193,6 +202,15 @@ private:
 MutableCutlistRef CreateMutableCutlist(const ImmutableString& inName)
 {
     return OLT::Create<MutableCutlist>(inName);
+}
+
+CutlistRef SelectCutlistForRender(const CutlistRef& inCutlist, const CutlistRenderParams& inParams)
+{
+    if (inParams.mRenderTag == kRenderTag_None)
+        return inCutlist;
+    const auto previewed = OLT::Query<IPreviewedCutlist>(inCutlist);
+    const CutlistRef under = previewed ? previewed->GetCutlistUnderPreviews() : nullptr;
+    return under ? under : inCutlist;
 }
 
 std::vector<CutlistSegment> GetSegments(const CutlistRef& inCutlist)

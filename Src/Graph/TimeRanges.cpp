@@ -28,6 +28,17 @@ void AppendRangesWithin(const Tavi::TimeRangeList& inRanges, const TimeRange& in
             ioRanges.push_back(common);
 }
 
+TickTime GetLastFrameStart(TickTime inDuration, FrameRate inRate)
+{
+    const TickTime last = std::max(inDuration - kTime_OneTick, kTime_Zero);
+    return inRate.HasFrames() ? last.AlignToFrame(inRate) : last;
+}
+
+TickTime ClampToMediumFrames(TickTime inTime, TickTime inDuration, FrameRate inRate)
+{
+    return std::clamp(inTime, kTime_Zero, GetLastFrameStart(inDuration, inRate));
+}
+
 void OffsetRanges(Tavi::TimeRangeList& ioRanges, TickTime inOffset)
 {
     for (TimeRange& range : ioRanges)

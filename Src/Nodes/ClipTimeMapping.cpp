@@ -1,5 +1,6 @@
 #include "Nodes/ClipTimeMapping.h"
 
+#include "Graph/TimeRanges.h"
 #include <algorithm>
 #include <cmath>
 
@@ -46,14 +47,13 @@ TickTime GetMediaLength(const Quor::ClipSourceRef& inSource)
     return mediaLength - roundingError <= length && length <= mediaLength + roundingError ? mediaLength : length;
 }
 
-/// Where a hold may be, in media time. The medium's end is the start of a frame that it does not have.
+/// The last frame that a hold or a time remapping may show, in media time.
 TickTime GetLastFrameStart(const Quor::ClipSourceRef& inSource)
 {
     const Quor::MediaSourceRef media = inSource->GetMediaSource();
-    const TickTime last =
-        std::max((media ? media->GetDuration() : GetMediaLength(inSource)) - kTime_OneTick, kTime_Zero);
     const auto format = OLT::Query<Quor::ISequenceVideoFormat>(media);
-    return format && format->GetFrameRate().HasFrames() ? last.AlignToFrame(format->GetFrameRate()) : last;
+    return Korv::GetLastFrameStart(media ? media->GetDuration() : GetMediaLength(inSource),
+                                   format ? format->GetFrameRate() : FrameRate{});
 }
 
 } // namespace
@@ -75,7 +75,12 @@ Tavi::TimeTransformRef BuildClipTimeTransform(const Quor::ClipSourceRef& inSourc
     transform->AddTimeTransform(
         Tavi::CreateTimeTransform(isBackwards ? last : kTime_Zero, isBackwards ? -speed : speed, kTime_Zero, last));
     if (const auto remapping = inSource->GetTimeRemapping(); !remapping->IsTimeRemappingOff())
+    {
+        // A remapped time past the medium is held at its last frame, as a hold is; one before it at its first.
         transform->AddTimeTransform(remapping->GetTimeRemapTransform());
+        transform->AddTimeTransform(
+            Tavi::CreateTimeTransform(kTime_Zero, 1.0, kTime_Zero, GetLastFrameStart(inSource)));
+    }
     return transform;
 }
 

@@ -42,7 +42,9 @@ void RenderableNodeMediaImpl::AddScaleAndTimeStages()
     {
         // Negative backwards, so that the blend knows which way the medium passes.
         const double speed = mClipBackwards ? -mTiming.mSpeed : mTiming.mSpeed;
-        AddStage(TimeBlendSource(mSetup->mSource, mTimeTransform, speed), "TimeBlend", speed);
+        const auto reader = OLT::Query<Tavi::ISource>(mSetup->mVideoSource);
+        AddStage(TimeBlendSource(mSetup->mSource, mTimeTransform, speed, reader ? reader->GetDuration() : kTime_Max),
+                 "TimeBlend", speed);
     }
     else
         AddStage(TimeMixSource(mSetup->mSource), "TimeMix");

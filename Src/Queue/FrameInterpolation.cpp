@@ -1,11 +1,23 @@
 #include "Queue/FrameInterpolation.h"
 
 #include "Frames/FrameConform.h"
+#include "Graph/TimeRanges.h"
 #include "Korv/RenderResult.h"
 #include "Nilo/VideoFrameManipulators.h"
 
+#include <algorithm>
+
 namespace Korv
 {
+
+TickTime InterpolationSource::ClampToUsableSamples(TickTime inTime) const
+{
+    const TimeRange& range = mJob.mUsableRange;
+    const FrameRate rate = GetSampleRate();
+    const TickTime first = std::max(range.mStart, kTime_Zero).AlignToFrame(rate);
+    const TickTime last = GetLastFrameStart(std::min(range.mEnd, mMediaDuration), rate);
+    return std::clamp(inTime, first, std::max(last, first));
+}
 
 VideoFrameRef FetchInterpolationFrame(const InterpolationSource& inSource, TickTime inTime, const TimeRange& inRange)
 {

@@ -108,7 +108,7 @@ VideoFrameRef RenderBlendedFieldFrame(const InterpolationSource& inSource, doubl
     if (!IsInterlaced(inFieldType))
         return RenderBlendedFrame(inSource, time, inSpeed, inFieldType, std::nullopt);
     const VideoFrameRef first = RenderBlendedFrame(inSource, time, inSpeed, inFieldType, 0);
-    const TickTime secondTime = GetSecondFieldTime(inSource, inSpeed);
+    const TickTime secondTime = inSource.ClampToUsableSamples(GetSecondFieldTime(inSource, inSpeed));
     return JoinFields(first, RenderBlendedFrame(inSource, secondTime, inSpeed, inFieldType, 1), inFieldType);
 }
 

@@ -147,8 +147,8 @@ private:
     {
         const FrameRate sampleRate = inSource.GetSampleRate();
         const TickTime step = inFieldType == kFieldType_Progressive ? kTime_Zero : TickTime(1, sampleRate) * mSpeed;
-        const TickTime first = SnapToUsableSample(mJob.mTime, sampleRate);
-        const TickTime second = SnapToUsableSample(mJob.mTime + step, sampleRate);
+        const TickTime first = inSource.ClampToUsableSamples(SnapToNearestSample(mJob.mTime, sampleRate));
+        const TickTime second = inSource.ClampToUsableSamples(SnapToNearestSample(mJob.mTime + step, sampleRate));
 
         if (inSource.mUseFields && first == first.AlignToFrame(mFrameRate) && second == first.AddFrames(1, sampleRate))
             return Fetch(DescribeFetch(first, false, 1.0, true));
@@ -156,16 +156,6 @@ private:
         if (second == first)
             return forFirst;
         return JoinFields(forFirst, FetchInterpolationFrame(inSource, second, mJob.mUsableRange), inFieldType);
-    }
-
-    /// The nearest sample that the usable range holds. Fast play takes the second field's time far from the first,
-    /// past the medium's ends and past the range.
-    TickTime SnapToUsableSample(TickTime inTime, FrameRate inSampleRate) const
-    {
-        const TimeRange& range = mJob.mUsableRange;
-        const TickTime first = std::max(range.mStart, kTime_Zero).AlignToFrame(inSampleRate);
-        const TickTime last = std::max((range.mEnd - kTime_OneTick).AlignToFrame(inSampleRate), first);
-        return std::clamp(SnapToNearestSample(inTime, inSampleRate), first, last);
     }
 
     VideoFrameRef RunMode(InterpolationMode inMode) const

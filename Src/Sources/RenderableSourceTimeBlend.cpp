@@ -1,4 +1,5 @@
 #include "Frames/FrameConform.h"
+#include "Graph/TimeRanges.h"
 #include "Sources/SampleFrames.h"
 #include "Sources/WrappingSource.h"
 
@@ -57,6 +58,22 @@ WeightedSampleList GetSamplesAround(TickTime inTime, FrameRate inSampleRate, Fie
     return {{{pair.mBefore, inField}, 1 - shareOfLater}, {{pair.mAfter, inField}, shareOfLater}};
 }
 
+/// Each sample held within the medium's frames, as a hold past either end is, with the weights of those that meet
+/// joined. A reader asked for a frame past the end may draw one that does not exist.
+WeightedSampleList HoldWithinMedium(const WeightedSampleList& inSamples, TickTime inDuration, FrameRate inSampleRate)
+{
+    WeightedSampleList held;
+    for (const auto& [key, weight] : inSamples)
+    {
+        const SampleKey within{ClampToMediumFrames(key.mTime, inDuration, inSampleRate), key.mField};
+        if (!held.empty() && held.back().first == within)
+            held.back().second += weight;
+        else
+            held.push_back({within, weight});
+    }
+    return held;
+}
+
 /// Changes speed by blending. What needs no blending, or is not worth it, goes to a time mix over the same input.
 class RenderableSourceTimeBlend final : public OLT::Component<RenderableSourceTimeBlend, WrappingSource>
 {
@@ -64,8 +81,9 @@ public:
     static constexpr Guid kClassID = kRenderableSourceTimeBlendClassID;
 
     RenderableSourceTimeBlend(const RenderableSourceRef& inInput, const Tavi::TimeTransformRef& inTimeTransform,
-                              double inSpeed)
-        : Component(inInput), mTimeTransform(inTimeTransform), mClipSpeed(inSpeed), mTimeMix(TimeMixSource(inInput))
+                              double inSpeed, TickTime inMediaDuration)
+        : Component(inInput), mTimeTransform(inTimeTransform), mClipSpeed(inSpeed), mMediaDuration(inMediaDuration),
+          mTimeMix(TimeMixSource(inInput))
     {
     }
 
@@ -167,14 +185,24 @@ private:
         const Tavi::MediaDurations durations =
             Tavi::CalculateDurationsInMediaTime(rate, inParams.mFrameRate, inTime, mClipSpeed);
         if (durations.mUpper > durations.mSample || durations.mLower > durations.mSample)
-            return BlendPlan{true, GetSamplesDuring(GetSpan(inTime.mUpper, durations.mUpper), rate, kField_Upper),
-                             GetSamplesDuring(GetSpan(inTime.mLower, durations.mLower), rate, kField_Lower)};
+            return HoldWithinMedium({true,
+                                     GetSamplesDuring(GetSpan(inTime.mUpper, durations.mUpper), rate, kField_Upper),
+                                     GetSamplesDuring(GetSpan(inTime.mLower, durations.mLower), rate, kField_Lower)},
+                                    rate);
 
         const bool isInStep = durations.mUpper == durations.mSample && durations.mLower == durations.mSample;
         if (isInStep && StartsInputFrame(GetSampledTime(inTime.Earlier(), rate)))
             return std::nullopt;
-        return BlendPlan{false, GetSamplesAround(GetSampledTime(inTime.mUpper, rate), rate, kField_Upper),
-                         GetSamplesAround(GetSampledTime(inTime.mLower, rate), rate, kField_Lower)};
+        return HoldWithinMedium({false, GetSamplesAround(GetSampledTime(inTime.mUpper, rate), rate, kField_Upper),
+                                 GetSamplesAround(GetSampledTime(inTime.mLower, rate), rate, kField_Lower)},
+                                rate);
+    }
+
+    BlendPlan HoldWithinMedium(BlendPlan inPlan, FrameRate inSampleRate) const
+    {
+        for (WeightedSampleList* samples : {&inPlan.mUpper, &inPlan.mLower})
+            *samples = Korv::HoldWithinMedium(*samples, mMediaDuration, inSampleRate);
+        return inPlan;
     }
 
     /// Backwards the times are those of forward play mirrored at the medium's last tick, where a backward field
@@ -205,15 +233,16 @@ private:
 
     const Tavi::TimeTransformRef mTimeTransform; ///< Only kept alive: the times arrive transformed.
     const double mClipSpeed;
+    const TickTime mMediaDuration;
     const RenderableSourceRef mTimeMix;
 };
 
 } // namespace
 
 RenderableSourceRef TimeBlendSource(const RenderableSourceRef& inSource, const Tavi::TimeTransformRef& inTimeTransform,
-                                    const double& inSpeed)
+                                    const double& inSpeed, TickTime inMediaDuration)
 {
-    return OLT::Create<RenderableSourceTimeBlend>(inSource, inTimeTransform, inSpeed);
+    return OLT::Create<RenderableSourceTimeBlend>(inSource, inTimeTransform, inSpeed, inMediaDuration);
 }
 
 } // namespace Korv

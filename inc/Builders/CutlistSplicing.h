@@ -19,4 +19,7 @@ CutlistRef SpliceCutlist(const CutlistRef& inBase, const Tavi::TimeRangeList& in
 /// The overlay wherever it has a segment, and the base elsewhere. When one is null or empty, the other itself.
 CutlistRef OverlayCutlists(const CutlistRef& inOverlay, const CutlistRef& inBase);
 
+/// Adds the segments of that overlay to a cutlist under construction.
+void LayOver(const CutlistRef& inOverlay, const CutlistRef& inBase, const MutableCutlistRef& ioTarget);
+
 } // namespace Korv

@@ -42,9 +42,28 @@ public:
 
     /// Sorts and merges the segments, and works out the hash and the still ranges.
     virtual void MakeImmutable() = 0;
+
+    /// Makes it a cutlist of previews laid over the given one, which a render that they do not preview takes instead.
+    virtual void SetCutlistUnderPreviews(const CutlistRef& inCutlist) = 0;
 };
 
 using MutableCutlistRef = OLT::InterfaceRef<IMutableCutlist>;
+
+inline constexpr Guid kIPreviewedCutlistInterfaceID{"A29C6E29-3A57-4245-AD92-255C3CCEF6C1"};
+
+/// A frozen cutlist, which may hold previews laid over another.
+class IPreviewedCutlist : public OLT::OLTUnknown
+{
+public:
+    static constexpr OLT::InterfaceID<IPreviewedCutlist> kInterfaceID{kIPreviewedCutlistInterfaceID};
+
+    /// Null when it holds no previews.
+    virtual CutlistRef GetCutlistUnderPreviews() const = 0;
+};
+
+/// The cutlist that renders with the parameters. A preview stands only for the render that it previews, that of the
+/// whole stack: a render that a render tag restricts takes the cutlist under the previews.
+CutlistRef SelectCutlistForRender(const CutlistRef& inCutlist, const CutlistRenderParams& inParams);
 
 MutableCutlistRef CreateMutableCutlist(const ImmutableString& inName);
 

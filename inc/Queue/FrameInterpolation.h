@@ -17,6 +17,10 @@ struct InterpolationSource
     bool mUseFields; ///< Its samples are fields, not frames.
 
     FrameRate GetSampleRate() const { return mUseFields ? mFrameRate * 2 : mFrameRate; }
+
+    /// The time held between the first and the last sample that both the usable range and the medium hold. Every
+    /// field that either path shows lies there, however far fast play takes its time.
+    TickTime ClampToUsableSamples(TickTime inTime) const;
 };
 
 /// A whole picture of the sample that holds the time.

@@ -79,8 +79,10 @@ KORV_API RenderableSourceRef InterlaceConsecutiveFramesFromSource(const Renderab
 KORV_API RenderableSourceRef TimeMixSource(const RenderableSourceRef& inSource);
 
 /// Mixes the input samples that each field covers at the given speed. A negative speed plays backwards: the times are
-/// then those of forward play mirrored at the medium's last tick, and a field covers the samples before its time.
+/// then those of forward play mirrored at the medium's last tick, and a field covers the samples before its time. No
+/// sample past the frames of a medium of the given length is mixed: one past either end counts as the frame there.
 KORV_API RenderableSourceRef TimeBlendSource(const RenderableSourceRef& inSource,
-                                             const Tavi::TimeTransformRef& inTimeTransform, const double& inSpeed);
+                                             const Tavi::TimeTransformRef& inTimeTransform, const double& inSpeed,
+                                             TickTime inMediaDuration = kTime_Max);
 
 } // namespace Korv

@@ -1,4 +1,5 @@
 #include "Graph/RenderableNodeCommonImpl.h"
+#include "Korv/RenderFrame.h"
 #include "Korv/RenderableSource.h"
 #include "Support/Editing.h"
 
@@ -116,6 +117,62 @@ TEST_F(Sequences, ARenderTagLeavesOutTheTracksAboveIt)
     EXPECT_TRUE(Shows(RenderTracksAt(covered, 0, 1), Halves(kGreen, kRed)));
     EXPECT_TRUE(Shows(RenderTracksAt(covered, 0, 0), kRed));
     EXPECT_TRUE(Shows(RenderAt(covered, 0), kBlue));
+}
+
+/// Through the client's render object, which asks for the cutlist with every preview, or with the final ones.
+Tavi::VideoFrameRef RenderThroughClient(const Host::SequenceRef& inSequence, std::int64_t inFrame,
+                                        std::uint64_t inRenderTag, bool inFinalPreviewsOnly)
+{
+    const Korv::RenderFrameRef renderer(new Korv::RenderFrame);
+    renderer->SetOutputRect(inSequence->GetBounds(), inSequence->GetPixelAspectRatio());
+    renderer->SetCacheFlags(Korv::kCacheFlags_None);
+    renderer->SetLimitSegmentMode(inFinalPreviewsOnly);
+    renderer->SetRenderTag(inRenderTag);
+    Tavi::VideoFrameRef frame;
+    const FrameRate rate = inSequence->GetFrameRate();
+    EXPECT_EQ(renderer->RenderVideoSegments(TickTime(inFrame, rate), rate, inSequence, {kPixelFormat_BGRA_4444_8u},
+                                            true, Korv::kRenderPriorityNormal, 0, frame, nullptr),
+              Korv::kRenderResultSuccess);
+    return frame;
+}
+
+TEST_F(Sequences, APreviewStandsOnlyForTheRenderThatItPreviews)
+{
+    constexpr std::int64_t kFrame = 3;
+    constexpr std::uint64_t kFirstTrackOnly = 0;
+    const struct
+    {
+        const char* mName;
+        std::function<Tavi::VideoFrameRef(const Host::SequenceRef&, std::uint64_t)> mRender;
+    } paths[] = {
+        {"a cutlist render in segment mode",
+         [](const Host::SequenceRef& inSequence, std::uint64_t inTag) {
+             Korv::CutlistRenderParams params = ParamsFor(inSequence, kFrame);
+             params.mSegmentMode = true;
+             params.mRenderTag = inTag;
+             return RenderWith(params);
+         }},
+        {"the client's render object",
+         [](const Host::SequenceRef& inSequence, std::uint64_t inTag) {
+             return RenderThroughClient(inSequence, kFrame, inTag, false);
+         }},
+        {"the client's render object, final previews only",
+         [](const Host::SequenceRef& inSequence, std::uint64_t inTag) {
+             return RenderThroughClient(inSequence, kFrame, inTag, true);
+         }},
+    };
+    for (const bool ofTheRootNode : {false, true})
+        for (const auto& [name, render] : paths)
+        {
+            SCOPED_TRACE(testing::Message() << name << (ofTheRootNode ? ", a preview of the root node" : ""));
+            const auto sequence = Stack({Solid(kRed), LeftHalf(kGreen)});
+            const Guid previewed =
+                ofTheRootNode ? NodeAt(sequence, kFrame)->GetHash() : sequence->GetCutlist({}, true)->GetHash();
+            sequence->AddPreview(previewed, {kTime_Zero, kLength}, ColorMedia(kBlue), Host::PreviewGrade::Final);
+            EXPECT_TRUE(Shows(render(sequence, Korv::kRenderTag_None), kBlue)) << "the preview stands for the whole";
+            EXPECT_TRUE(Shows(render(sequence, kFirstTrackOnly), kRed));
+            EXPECT_TRUE(Shows(render(sequence, 1), Halves(kGreen, kRed)));
+        }
 }
 
 TEST_F(Sequences, ARenderTagTellsApartStretchesThatDifferOnlyInTheirTrack)

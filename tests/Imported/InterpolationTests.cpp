@@ -133,14 +133,34 @@ TEST_F(Interpolation, AtAnotherSpeedEachFieldShowsTheNearestSample)
             }
 }
 
-TEST_F(Interpolation, EachFieldShowsASampleOfTheUsableRangeAtAnySpeed)
+TEST_F(Interpolation, EachFieldShowsASampleOfTheUsableRangeAtAnySpeedOnBothPaths)
 {
+    // Fast play takes the second field's time far from the first, past the range's ends and the medium's.
+    constexpr double kFirstUsable = 5, kEndOfRange = 100;
+    const std::pair<double, double> timesAndSpeeds[] = {{98, 4}, {98, 10}, {99.5, 2}, {5, -2}, {6, -10}, {5.5, -4}};
+    for (const bool blends : {false, true})
+        for (const FieldType stream : {kU, kL})
+            for (const FieldType output : {kU, kL})
+                for (const auto& [time, speed] : timesAndSpeeds)
+                {
+                    SCOPED_TRACE(testing::Message() << (blends ? "blended, " : "") << stream << " into " << output
+                                                    << " at " << time << ", speed " << speed);
+                    mNode.mFrameBlend = blends;
+                    UseMedium({.mFieldType = stream, .mDuration = At(kEndOfRange)});
+                    mRequest.mFieldType = output;
+                    mState.rangeStart = At(kFirstUsable);
+                    const VideoFrameRef frame = Render(time, speed);
+                    EXPECT_THAT(mMedium->mSource->GetReads(),
+                                testing::Each(testing::AllOf(testing::Ge(kFirstUsable), testing::Lt(kEndOfRange))));
+                    for (const Field field : {kField_Upper, kField_Lower})
+                        EXPECT_THAT(ReadNumber(frame, field),
+                                    testing::AllOf(testing::Ge(2 * kFirstUsable), testing::Le(2 * kEndOfRange - 1)));
+                }
+    mNode.mFrameBlend = false;
     UseMedium({.mFieldType = kU});
     mRequest.mFieldType = kU;
-    mState.rangeStart = At(5);
-    EXPECT_EQ(Numbers(98, 10), "196/199") << "the second field's time lies past the range";
-    EXPECT_EQ(Numbers(6, -10), "12/10") << "and before it";
-    EXPECT_THAT(mMedium->mSource->GetReads(), testing::Each(testing::AllOf(testing::Ge(5), testing::Lt(100))));
+    EXPECT_EQ(Numbers(98, 10), "196/199");
+    EXPECT_EQ(Numbers(6, -10), "12/10");
 }
 
 TEST_F(Interpolation, AsksForSingleFieldsOnlyInsideTheRangeAndRendersEachOnce)

@@ -1,5 +1,6 @@
 #include "Support/Editing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -93,32 +94,55 @@ TEST_F(ClipTime, ReversePlayIsForwardPlayMirrored)
         }
 }
 
-TEST_F(ClipTime, AHoldShowsAFrameOfTheMedium)
+TEST_F(ClipTime, NothingPastTheMediumIsShown)
 {
     // The reader draws whatever number it is asked for, also past its ten frames.
-    const Host::MediaRef media = NumberedMedia({.mDuration = Frames(10)});
+    constexpr std::int64_t kMediaFrames = 10;
+    const Host::MediaRef media = NumberedMedia({.mDuration = Frames(kMediaFrames)});
+    const double oneSecond = 1.0, twoSeconds = 2.0, beforeTheStart = -0.4;
     const struct
     {
         const char* mName;
         Host::Clip mClip;
         const char* mShown;
     } cases[] = {
-        {"at a marker past the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(12)}}}, "9 9"},
-        {"at a marker at the medium's end", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(10)}}}, "9 9"},
-        {"at a marker in the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(7)}}}, "7 7"},
-        {"slow, at a marker past the medium",
+        {"held at a marker past the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(12)}}}, "9 9"},
+        {"held at a marker at the medium's end",
+         {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(10)}}},
+         "9 9"},
+        {"held at a marker in the medium", {.mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(7)}}}, "7 7"},
+        {"slow, held at a marker past the medium",
          {.mSpeed = 0.5, .mHold = Quor::kHold_Marker, .mMarkers = {{u"0", Frames(30)}}},
          "9 9"},
-        {"fast, at the out point", {.mSpeed = 4, .mHold = Quor::kHold_OutPoint}, "4 4"},
-        {"backwards, at the out point",
+        {"fast, held at the out point", {.mSpeed = 4, .mHold = Quor::kHold_OutPoint}, "4 4"},
+        {"backwards, held at the out point",
          {.mInPoint = Frames(7), .mBackwards = true, .mHold = Quor::kHold_OutPoint},
          "1 1"},
+        {"remapped by a ramp that runs past the end",
+         {.mTimeRemap = Host::Ramp(Frames(0), 0.0, Frames(kMediaFrames), oneSecond)},
+         "0 2 5 7 9 9 9 9 9 9"},
+        {"remapped to a time past the end", {.mTimeRemap = twoSeconds}, "9 9"},
+        {"remapped to a time before the start", {.mTimeRemap = beforeTheStart}, "0 0"},
+        {"remapped past the end and blended",
+         {.mTimeRemap = Host::Ramp(Frames(0), Frames(8).GetSeconds(), Frames(4), Frames(12).GetSeconds()),
+          .mFrameBlend = true},
+         "8 9 9 9"},
+        {"blended at half speed at the last frames",
+         {.mInPoint = Frames(16), .mSpeed = 0.5, .mFrameBlend = true},
+         "8 8.5 9 9"},
+        {"blended at double speed at the last frames",
+         {.mInPoint = Frames(3), .mSpeed = 2, .mFrameBlend = true},
+         "6.5 8.5"},
+        {"blended at half speed backwards at the first frames",
+         {.mInPoint = Frames(16), .mSpeed = 0.5, .mBackwards = true, .mFrameBlend = true},
+         "1 0.5 0 0"},
     };
     for (auto [name, clip, shown] : cases)
     {
+        const auto frames = static_cast<std::int64_t>(std::ranges::count(std::string_view(shown), ' ') + 1);
         clip.mMedia = media;
-        clip.mDuration = Frames(2);
-        EXPECT_EQ(PlayNumbers(Stack({clip}), 2), shown) << name;
+        clip.mDuration = Frames(frames);
+        EXPECT_EQ(PlayNumbers(Stack({clip}), frames), shown) << name;
     }
 }
 

@@ -115,6 +115,29 @@ TEST_F(LegacyCallbacks, WhatATimelineShowsDependsOnWhoIsBeingCalled)
     }
 }
 
+TEST_F(LegacyCallbacks, AnImporterSeesTheTracksBelowItWhenTheSequenceHasAPreview)
+{
+    // An importer on the third track asks for the two below it.
+    constexpr std::uint32_t kTracksBelowTheImporter = 2;
+    for (const bool ofTheRootNode : {false, true})
+    {
+        UseSequence(Stack({{.mMedia = ColorMedia(kRed), .mDuration = Frames(4)},
+                           {.mMedia = ColorMedia(kGreen.WithAlpha(254)), .mDuration = Frames(4)},
+                           {.mMedia = ColorMedia(kBlue.WithAlpha(254)), .mDuration = Frames(4)}}));
+        mInstance->GetTimeline().SetCallingContext(kCallingContext_Importer);
+        mInstance->GetTimeline().SetImporterTrackIndex(kTracksBelowTheImporter);
+        EXPECT_TRUE(Shows(GetTimelineFrame(1), kGreen)) << "before the preview";
+
+        const Guid previewed =
+            ofTheRootNode ? NodeAt(mSequence, 1)->GetHash() : mSequence->GetCutlist({}, true)->GetHash();
+        mSequence->AddPreview(previewed, {Frames(0), Frames(4)}, ColorMedia(kWhite), Host::PreviewGrade::Draft);
+        EXPECT_TRUE(Shows(GetTimelineFrame(1), kGreen))
+            << "after a preview of the " << (ofTheRootNode ? "root node" : "whole sequence");
+        mInstance->GetTimeline().SetCallingContext(kCallingContext_None);
+        EXPECT_TRUE(Shows(GetTimelineFrame(1), kWhite)) << "the preview stands for the whole sequence";
+    }
+}
+
 TEST_F(LegacyCallbacks, AnExactFrameUsesNoPreviewAndTheCallingContextSurvivesTheRender)
 {
     const auto callOtherPlugin = [&](std::int64_t) {
