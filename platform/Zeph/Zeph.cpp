@@ -1,11 +1,11 @@
 #include "Zeph/Zeph.h"
 
+#include "Zeph/Bands.h"
 #include "Zeph/General.h"
 #include "Zeph/Planar.h"
 #include "Zeph/Vector.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -53,7 +53,7 @@ Result Run(bool inArgumentsAreValid, Work inWork)
     }
 }
 
-void Copy(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
+void CopyPixels(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 {
     const std::ptrdiff_t size = Zeph_BytesOfPixels(inSource.mFormat, inSource.mWidth);
     if (inSource.mRowBytes == size && inDestination.mRowBytes == size)
@@ -67,7 +67,7 @@ void Copy(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 {
     if (inSource.mFormat == inDestination.mFormat)
-        Copy(inSource, inDestination);
+        CopyPixels(inSource, inDestination);
     else if (!Vector::Convert(inSource, inDestination))
         General::Convert(inSource, inDestination);
 }
@@ -111,46 +111,42 @@ struct FieldGeometry
     double mStep;
 };
 
-/// What one band of the destination holds: small enough that its rows stay in the processor's cache.
-constexpr std::ptrdiff_t kBandBytes = std::ptrdiff_t{128} << 10;
-
-/// Of an even number of rows, so that both fields of an interlaced picture are in every band; in the order of memory.
-/// What one thread draws once is drawn whole: a band pays only where a second pass over it finds it in the cache.
-std::vector<RowBand> BandsOf(const Zeph_Image& inImage, std::size_t inPasses, bool inIsShared)
-{
-    if (inPasses < 2 && !inIsShared)
-        return {WholeBand(inImage)};
-    const std::ptrdiff_t rowBytes = std::max<std::ptrdiff_t>(std::abs(inImage.mRowBytes), 1);
-    const auto rows = static_cast<std::int32_t>(std::max<std::ptrdiff_t>(kBandBytes / rowBytes & ~1, 2));
-    std::vector<RowBand> bands;
-    for (std::int32_t top = 0; top < inImage.mHeight; top += rows)
-        bands.push_back({top, std::min(top + rows, inImage.mHeight)});
-    if (Zeph_IsOriginBottomLeft(inImage.mFormat))
-        std::ranges::reverse(bands);
-    return bands;
-}
-
 Rect AsRect(const RowBand& inBand, const Zeph_ConstImage& inImage)
 {
     return {0, inBand.mTop, inImage.mWidth, inBand.mBottom};
 }
 
-/// The drawings of a stack of layers, and the image that is copied below them, unless a drawing has taken it over.
-struct PreparedStack
+/// Copies the rows of the image below a stack into its destination, before the layers are drawn over them.
+class BelowDrawing final : public CopyableDrawing<BelowDrawing>
 {
-    std::vector<PartDrawingPtr> mDrawings;
-    std::optional<Zeph_ConstImage> mBelow;
+public:
+    BelowDrawing(const Zeph_ConstImage& inBelow, const Zeph_Image& inDestination)
+        : mBelow(inBelow), mDestination(inDestination)
+    {
+    }
+
+    void Draw(const RowBand& inBand) override
+    {
+        const Rect rows = AsRect(inBand, mDestination);
+        CopyPixels(mBelow.Area(rows), mDestination.Area(rows));
+    }
+
+private:
+    Zeph_ConstImage mBelow;
+    Zeph_Image mDestination;
 };
 
 /// Each run of layers that shift in normal mode over one and the same area is drawn as one where it can be. The first
 /// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination.
-PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
-                              const std::optional<Zeph_ConstImage>& inBelow)
+std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
+                                            const std::optional<Zeph_ConstImage>& inBelow,
+                                            const Zeph_Image& inDestination)
 {
-    PreparedStack prepared{.mDrawings = {}, .mBelow = inBelow};
+    std::vector<PartDrawingPtr> drawings;
+    std::optional<Zeph_ConstImage> below = inBelow; ///< Until a drawing takes it over.
     const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode) {
         PartDrawingPtr drawing = Vector::Prepare(inPart, inOpacity, inMode);
-        prepared.mDrawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
+        drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
     };
 
     std::vector<Vector::ShiftLayer> run;
@@ -158,15 +154,14 @@ PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
         if (run.empty())
             return;
         const Zeph_Image& destination = run.front().mShift.mDestination;
-        const bool takesBelow = prepared.mDrawings.empty() && prepared.mBelow &&
+        const bool takesBelow = drawings.empty() && below &&
                                 run.front().mShift.mArea == Rect::OfSize(destination.mWidth, destination.mHeight);
-        PartDrawingPtr drawing = run.size() > 1 || takesBelow
-                                     ? Vector::Prepare(run, takesBelow ? prepared.mBelow : std::nullopt, inIsLast)
-                                     : nullptr;
+        PartDrawingPtr drawing =
+            run.size() > 1 || takesBelow ? Vector::Prepare(run, takesBelow ? below : std::nullopt, inIsLast) : nullptr;
         if (drawing && takesBelow)
-            prepared.mBelow.reset();
+            below.reset();
         if (drawing)
-            prepared.mDrawings.push_back(std::move(drawing));
+            drawings.push_back(std::move(drawing));
         else
             for (const auto& [shift, opacity] : run)
                 prepare(shift, opacity, kBlendMode_Normal);
@@ -191,82 +186,10 @@ PreparedStack PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
             prepare(warp, opacity, mode);
     }
     endRun(true);
-    return prepared;
+    if (below)
+        drawings.insert(drawings.begin(), std::make_unique<BelowDrawing>(*below, inDestination));
+    return drawings;
 }
-
-/// Bands that threads take one at a time, each band once, until none is left.
-class SharedBands
-{
-public:
-    explicit SharedBands(std::vector<RowBand> inBands) : mBands(std::move(inBands)) {}
-
-    std::size_t GetCount() const { return mBands.size(); }
-
-    const RowBand* Take()
-    {
-        const std::size_t band = mNext.fetch_add(1, std::memory_order_relaxed);
-        return band < mBands.size() ? &mBands[band] : nullptr;
-    }
-
-private:
-    const std::vector<RowBand> mBands;
-    std::atomic<std::size_t> mNext = 0;
-};
-
-/// Runs inWork on the calling thread, and with helpers on theirs too when there is more than one band to share.
-void ShareBands(const SharedBands& inBands, const Zeph_Helpers& inHelpers, const std::function<void()>& inWork)
-{
-    if (inHelpers && inBands.GetCount() > 1)
-        inHelpers(static_cast<unsigned>(inBands.GetCount() - 1), inWork);
-    else
-        inWork();
-}
-
-/// Draws the bands that it takes, with the drawings themselves or with copies of its own.
-class BandDrawer
-{
-public:
-    BandDrawer(SharedBands& ioBands, std::span<const PartDrawingPtr> inDrawings,
-               const std::optional<Zeph_ConstImage>& inBelow, const Zeph_Image& inDestination)
-        : mBands(ioBands), mDrawings(inDrawings), mBelow(inBelow), mDestination(inDestination)
-    {
-    }
-
-    void DrawAll() const
-    {
-        while (const RowBand* band = mBands.Take())
-            Draw(*band, mDrawings);
-    }
-
-    /// A share that comes too late to find a band copies nothing.
-    void DrawShare() const
-    {
-        const RowBand* band = mBands.Take();
-        if (!band)
-            return;
-        std::vector<PartDrawingPtr> own;
-        for (const PartDrawingPtr& drawing : mDrawings)
-            own.push_back(drawing->Copy());
-        do
-            Draw(*band, own);
-        while ((band = mBands.Take()));
-    }
-
-private:
-    void Draw(const RowBand& inBand, std::span<const PartDrawingPtr> inDrawings) const
-    {
-        const Rect rows = AsRect(inBand, mDestination);
-        if (mBelow)
-            Copy(mBelow->Area(rows), mDestination.Area(rows));
-        for (const PartDrawingPtr& drawing : inDrawings)
-            drawing->Draw(inBand);
-    }
-
-    SharedBands& mBands;
-    std::span<const PartDrawingPtr> mDrawings;
-    std::optional<Zeph_ConstImage> mBelow;
-    Zeph_Image mDestination;
-};
 
 } // namespace
 
@@ -374,13 +297,8 @@ Result Zeph_Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph
         if (!Vector::Accumulate(sources, destination))
             General::Accumulate(sources, destination);
     };
-    return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable), [&] {
-        SharedBands bands(BandsOf(inDestination, 1, bool(inHelpers)));
-        ShareBands(bands, inHelpers, [&] {
-            while (const RowBand* band = bands.Take())
-                accumulate(*band);
-        });
-    });
+    return Run(IsValid(inDestination) && !inSources.empty() && std::ranges::all_of(inSources, isUsable),
+               [&] { ForEachBand(inDestination, inHelpers, accumulate); });
 }
 
 Zeph_Accumulation::Zeph_Accumulation(std::int32_t inWidth, std::int32_t inHeight, Zeph_PixelFormat inFormat)
@@ -489,13 +407,6 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
     };
     const bool isBelowUsable =
         !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
-    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
-        const auto [drawings, below] = PrepareDrawings(inLayers, inBelow);
-        SharedBands bands(BandsOf(destination, drawings.size() + (below ? 1 : 0), bool(inHelpers)));
-        const BandDrawer drawer(bands, drawings, below, destination);
-        if (inHelpers && bands.GetCount() > 1)
-            ShareBands(bands, inHelpers, [&] { drawer.DrawShare(); });
-        else
-            drawer.DrawAll();
-    });
+    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable,
+               [&] { DrawInBands(PrepareDrawings(inLayers, inBelow, destination), destination, inHelpers); });
 }
