@@ -2,8 +2,6 @@
 
 #include "Nilo/VideoFrameManipulators.h"
 
-#include <png.h>
-
 #include <stdexcept>
 
 namespace Demo
@@ -41,23 +39,6 @@ void ContactSheet::Add(const Tavi::VideoFrameRef& inFrame)
             Nilo::VideoFrameManipulators::CopyRect(inFrame, inFrame->GetBounds(), mSheet, tile, kRenderQuality_High)))
         throw std::runtime_error("a frame cannot be added to the contact sheet");
     ++mCount;
-}
-
-void ContactSheet::WritePNG(const std::string& inPath) const
-{
-    const Zeph_ConstImage pixels = Nilo::ReadPixels(mSheet);
-    std::vector<std::uint8_t> colors;
-    for (int y = 0; y < pixels.mHeight; ++y)
-        for (int x = 0; x < pixels.mWidth; ++x)
-            colors.insert(colors.end(), pixels.Row(y) + 4 * x, pixels.Row(y) + 4 * x + 3);
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = pixels.mWidth;
-    image.height = pixels.mHeight;
-    image.format = PNG_FORMAT_BGR;
-    if (!png_image_write_to_file(&image, inPath.c_str(), false, colors.data(), 0, nullptr))
-        throw std::runtime_error(inPath + ": " + image.message);
 }
 
 } // namespace Demo

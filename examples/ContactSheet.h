@@ -13,7 +13,9 @@ public:
 
     /// Fills the grid row by row.
     void Add(const Tavi::VideoFrameRef& inFrame);
-    void WritePNG(const std::string& inPath) const;
+
+    /// A BGRA 8-bit frame.
+    const Tavi::VideoFrameRef& GetFrame() const { return mSheet; }
 
 private:
     const int mColumns;

@@ -7,12 +7,17 @@
 #include "Footage.h"
 
 #include "Korv/Vistrel.h"
+#include "Nilo/VideoFrame.h"
 #include "host/Sequence.h"
 #include "host/Y4M.h"
 
+#include <png.h>
+
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -100,6 +105,29 @@ void ShowProgress(std::int64_t inDone)
         std::cout << "frame " << inDone << " of " << kFilmFrames << '\n';
 }
 
+/// Blue, green, red and alpha, a byte each.
+constexpr int kBytesPerPixel = 4;
+constexpr int kColorBytes = 3;
+
+/// Writes a BGRA 8-bit frame from its top row down, whichever way round its format keeps the rows in memory.
+void WritePNG(const Tavi::VideoFrameRef& inFrame, const std::string& inPath)
+{
+    const Zeph_ConstImage pixels = Nilo::ReadPixels(inFrame);
+    std::vector<std::uint8_t> colors;
+    for (int y = 0; y < pixels.mHeight; ++y)
+        for (int x = 0; x < pixels.mWidth; ++x)
+            colors.insert(colors.end(), pixels.Row(y) + kBytesPerPixel * x,
+                          pixels.Row(y) + kBytesPerPixel * x + kColorBytes);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = pixels.mWidth;
+    image.height = pixels.mHeight;
+    image.format = PNG_FORMAT_BGR;
+    if (!png_image_write_to_file(&image, inPath.c_str(), false, colors.data(), 0, nullptr))
+        throw std::runtime_error(inPath + ": " + image.message);
+}
+
 void WriteFilm(const std::filesystem::path& inDirectory)
 {
     const std::string filmPath = inDirectory / "demo.y4m", sheetPath = inDirectory / "demo.png";
@@ -115,7 +143,7 @@ void WriteFilm(const std::filesystem::path& inDirectory)
                      ShowProgress(inNumber + 1);
                  });
     file.Close();
-    sheet.WritePNG(sheetPath);
+    WritePNG(sheet.GetFrame(), sheetPath);
     std::cout << "\nfilm:          " << filmPath << "\ncontact sheet: " << sheetPath << '\n';
 }
 
