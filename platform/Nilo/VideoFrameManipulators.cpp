@@ -40,16 +40,23 @@ Result TransferField(const VideoFrameRef& inSource, Field inSourceField, const V
     });
 }
 
+/// Takes the fields apart as every image routine does, so that the extra row of an odd height stays in the upper field.
+/// A single row has no other field, and stays.
 Result SwapRows(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
 {
     if (inSource.mWidth != inDestination.mWidth || inSource.mHeight != inDestination.mHeight)
         return kResultFail;
     Result result = kResultOK;
-    for (std::int32_t y = 0; y < inSource.mHeight && Succeeded(result); ++y)
+    for (const Field field : {kField_Upper, kField_Lower})
     {
-        const std::int32_t partner = std::min(y ^ 1, inSource.mHeight - 1);
-        result = Zeph_Convert(inSource.Area({0, partner, inSource.mWidth, partner + 1}),
-                              inDestination.Area({0, y, inSource.mWidth, y + 1}), kRenderQuality_High);
+        const Zeph_ConstImage from = inSource.mHeight > 1 ? inSource.FieldRows(Zeph_OtherField(field)) : inSource;
+        const Zeph_Image to = inDestination.FieldRows(field);
+        for (std::int32_t y = 0; y < to.mHeight && Succeeded(result); ++y)
+        {
+            const std::int32_t partner = std::min(y, from.mHeight - 1);
+            result = Zeph_Convert(from.Area({0, partner, from.mWidth, partner + 1}), to.Area({0, y, to.mWidth, y + 1}),
+                                  kRenderQuality_High);
+        }
     }
     return result;
 }
@@ -68,7 +75,7 @@ Result CopyFrameWithFields(const VideoFrameRef& inSource, const VideoFrameRef& i
     if (!IsInterlaced(order))
         return CopyFrame(inSource, inDestination, inQuality);
 
-    const Field first = order == kFieldType_UpperFirst ? kField_Upper : kField_Lower;
+    const Field first = GetFieldAtIndex(order, inSource->GetBounds().Height(), 0);
     if (!IsInterlaced(inDestination->GetFieldType()))
         return TransferField(inSource, first, inDestination, kField_Both, inQuality);
 

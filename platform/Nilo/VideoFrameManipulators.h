@@ -31,6 +31,8 @@ Result DeinterlaceVideoFrame(const Tavi::VideoFrameRef& ioFrame, std::uint32_t i
 /// Keeps the frame's first-in-time field and takes the other from the previous frame.
 Result MergePulldownFrames(const Tavi::VideoFrameRef& ioFrame, const Tavi::VideoFrameRef& inPrevious);
 
+/// Exchanges the fields: each takes the rows of the other, in their order. Of an odd height the upper field has a row
+/// more, whose last row takes the lower field's last. The frames have one size.
 Result SwapFields(const Tavi::VideoFrameRef& inSource, const Tavi::VideoFrameRef& inDestination);
 
 /// Filters vertically by 1/4, 1/2, 1/4.

@@ -76,6 +76,38 @@ TEST_F(ClipPixels, TimingDecidesWhichFramesShow)
     }
 }
 
+TEST_F(ClipPixels, EveryRowOfAnOddHeightShowsTheFieldThatOwnsItOnEveryPath)
+{
+    // Each field shows one number on all its rows, the last row of an odd height too, and the numbers are those of the
+    // even height one row shorter: wherever the fields change places, are kept alone or are blended.
+    constexpr FieldType kOrders[] = {kFieldType_Progressive, kFieldType_UpperFirst, kFieldType_LowerFirst};
+    const std::pair<const char*, Host::Clip> paths[] = {{"as it is", {}},
+                                                        {"reverse field dominance", {.mReverseFieldDominance = true}},
+                                                        {"reversed", {.mBackwards = true}},
+                                                        {"blended", {.mSpeed = 0.5, .mFrameBlend = true}}};
+    for (const FieldType sequence : kOrders)
+        for (const FieldType media : kOrders)
+            for (const Quor::FieldProcessing processing :
+                 {Quor::kFieldProcessing_None, Quor::kFieldProcessing_InterlaceConsecutive,
+                  Quor::kFieldProcessing_AlwaysDeinterlace})
+                for (const auto& [name, path] : paths)
+                {
+                    const auto play = [&](std::uint32_t inHeight) {
+                        Host::Clip clip = path;
+                        clip.mMedia =
+                            NumberedMedia({.mFieldType = media, .mHeight = inHeight, .mDuration = Frames(10)});
+                        clip.mDuration = Frames(2);
+                        clip.mFieldProcessing = processing;
+                        return PlayNumbers(Stack({clip}, {.mWidth = 16, .mHeight = inHeight, .mFieldType = sequence}),
+                                           2);
+                    };
+                    for (const std::uint32_t height : {13u, 719u, 1081u})
+                        EXPECT_EQ(play(height), play(height - 1))
+                            << name << ", " << media << " into " << sequence << ", processing " << processing << ", "
+                            << height << " rows";
+                }
+}
+
 TEST_F(ClipPixels, FieldsPlayInTheOrderOfTheSequence)
 {
     // Each frame reads upper/lower. The fields of the media are numbered in the order of time.

@@ -155,7 +155,7 @@ TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
             ASSERT_EQ(DeinterlaceVideoFrame(frame, 1), kResultOK);
             EXPECT_TRUE(Shows(frame, kGreen));
             ASSERT_EQ(SwapFields(source, frame), kResultOK);
-            EXPECT_TRUE(Shows(frame, [](int, int inY) { return inY % 2 != 0 || inY == 8 ? kRed : kBlue; }));
+            EXPECT_TRUE(Shows(frame, [](int, int inY) { return inY % 2 != 0 ? kRed : kBlue; }));
         }
 }
 
