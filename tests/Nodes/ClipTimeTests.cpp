@@ -53,6 +53,7 @@ Plays PlayBothWays(Host::Clip inClip, std::int64_t inMediaFrames, FrameRate inMe
     const std::int64_t outputFrames = (played - kTime_OneTick).ToFrame64(inSequence.mFrameRate) + 1;
     inClip.mMedia = NumberedMedia({.mFrameRate = inMediaRate,
                                    .mFieldType = inMediaFields,
+                                   .mHeight = inSequence.mHeight,
                                    .mDuration = TickTime(inMediaFrames, inMediaRate),
                                    .mHoldsLastFrame = true});
     inClip.mDuration = inSequence.Frames(outputFrames);
@@ -151,21 +152,24 @@ TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
     std::mt19937 random(20261229);
     std::uniform_int_distribution<int> percent(10, 400);
     std::uniform_int_distribution<std::int64_t> length(6, 16);
-    constexpr Host::VideoFormat kInterlaced{.mWidth = 16, .mHeight = 12, .mFieldType = kFieldType_UpperFirst};
-    for (int run = 0; run < 32; ++run)
+    constexpr FieldType kOrders[] = {kFieldType_Progressive, kFieldType_UpperFirst, kFieldType_LowerFirst};
+    std::uniform_int_distribution<std::size_t> order(0, std::size(kOrders) - 1);
+    for (int run = 0; run < 48; ++run)
     {
         const double speed = percent(random) / 100.0;
         const std::int64_t frames = length(random);
         const FrameRate media = run % 3 == 0 ? kNTSCRate : kFrameRate_Video25;
-        const Host::VideoFormat& sequence = run % 2 == 0 ? kSmallFormat : kInterlaced;
+        // The last row of an odd height belongs to the upper field.
+        const Host::VideoFormat sequence{
+            .mWidth = 16, .mHeight = run % 2 == 0 ? 12u : 13u, .mFieldType = kOrders[order(random)]};
         const bool blends = run % 4 >= 2;
         // Blended, interlaced media are left out: at the medium's ends a blend asks for samples past them, which the
         // reader answers with the last frame, whose other field is not the last sample.
-        const FieldType stored = run % 8 >= 4 && !blends ? kFieldType_UpperFirst : kFieldType_Progressive;
+        const FieldType stored = blends ? kFieldType_Progressive : kOrders[order(random)];
         const std::int64_t samples = frames * (IsInterlaced(stored) ? 2 : 1);
         SCOPED_TRACE(testing::Message() << frames << " frames of " << stored << " at " << media.GetFramesPerSecond()
                                         << ", " << speed << (blends ? ", blended" : "") << " into "
-                                        << sequence.mFieldType);
+                                        << sequence.mFieldType << ", " << sequence.mHeight << " rows");
 
         const Plays plays = PlayBothWays({.mSpeed = speed, .mFrameBlend = blends}, frames, media, sequence, stored);
         const std::vector<double>& forward = plays.mForward;
