@@ -272,6 +272,51 @@ TEST_F(Interpolation, EveryRowOfAnOddHeightIsBlendedByTheFieldThatOwnsIt)
     }
 }
 
+TEST_F(Interpolation, EveryRowOfAnOddHeightShowsTheFieldThatOwnsItOnEveryPath)
+{
+    // Each field shows one number on all its rows, the last row of an odd height too, and the numbers are those of the
+    // even height one row shorter: wherever the fields change places, are kept alone, are taken apart or are blended.
+    const struct
+    {
+        const char* mName;
+        bool mReversesDominance = false;
+        double mSpeed = 1;
+        bool mBlends = false;
+        bool mRendersField = false;
+    } paths[] = {
+        {"as it is"},
+        {"reverse field dominance", true},
+        {"reversed", false, -1},
+        {"interpolated", false, 0.5},
+        {"interpolated backwards", false, -0.5},
+        {"blended", false, 0.5, true},
+        {"one field", false, 1, false, true},
+    };
+    for (const FieldType stream : {kP, kU, kL})
+        for (const FieldType output : {kP, kU, kL})
+            for (const Quor::FieldProcessing processing :
+                 {Quor::kFieldProcessing_None, Quor::kFieldProcessing_InterlaceConsecutive,
+                  Quor::kFieldProcessing_AlwaysDeinterlace})
+                for (const auto& path : paths)
+                {
+                    mRequest.mFieldType = output;
+                    mRequest.mRenderField = path.mRendersField;
+                    mRequest.mAlternateRenderQuality = path.mRendersField ? kRenderQuality_High : kRenderQuality_None;
+                    mNode.mFieldProcessing = processing;
+                    mNode.mReverseFieldDominance = path.mReversesDominance;
+                    mNode.mFrameBlend = path.mBlends;
+                    const auto play = [&](std::uint32_t inHeight) {
+                        UseMedium({.mFieldType = stream, .mHeight = inHeight});
+                        mRequest.mSourceRect = mRequest.mOutputRect = Rect::OfSize(16, inHeight);
+                        return Numbers(5, path.mSpeed) + " " + Numbers(5.5, path.mSpeed);
+                    };
+                    for (const std::uint32_t height : {13u, 719u, 1081u})
+                        EXPECT_EQ(play(height), play(height - 1))
+                            << path.mName << ", " << stream << " into " << output << ", processing " << processing
+                            << ", " << height << " rows";
+                }
+}
+
 TEST(BlendWeights, FallOffAsAGaussianThatWidensWithTheSpeed)
 {
     const FrameRate rate = kFrameRate_Video25;
