@@ -45,6 +45,10 @@ NodeFlags RenderableNodeCompositorImpl::ComputeNodeFlags() const
     NodeFlags flags = kNodeFlags_StillContent | kNodeFlag_SourceExtent | kNodeFlag_SelfContained;
     for (const NodeInput& input : mInputs)
         flags = flags & input.mNode->GetNodeFlags();
+    // A render tag may show the tracks below in place of an input, so what they read is read here too.
+    for (const Track& track : mTracks)
+        if (track.mBelow.mStack && !track.mBelow.mStack->GetNodeFlags().Has(kNodeFlag_SelfContained))
+            flags = flags.Without(kNodeFlag_SelfContained);
     return flags;
 }
 

@@ -129,6 +129,18 @@ TEST_F(CutlistFactory, ARebuildMakesOnlyTheEditedSegmentsAndThoseThatReadOtherTr
     EXPECT_EQ(rebuilt({Frames(5), kTime_Max}), "xxxx");
 }
 
+/// A render tag shows the covered tracks in place of the layer that covers them, so the stack reads what they read.
+TEST_F(CutlistFactory, ARebuildMakesAStackWhoseCoveredTracksReadAnotherTrack)
+{
+    Host::Clip keyed = Numbers(0, 0, 4);
+    keyed.mEffects = {Host::TrackMatteEffect(1)};
+    const auto sequence = OneTrack({Numbers(0, 0, 4), Numbers(10, 4, 8)});
+    sequence->AddClip(sequence->AddTrack(), keyed);
+    sequence->AddClip(sequence->AddTrack(), Numbers(20, 0, 4));
+    ASSERT_EQ(PlayNumbers(sequence, 8), "20 21 22 23 10 11 12 13");
+    EXPECT_THAT(ComputeRebuildRanges(sequence->GetCutlist({}, true), Range(5, 6)), ElementsAre(Range(0, 8)));
+}
+
 TEST_F(CutlistFactory, AnOverlaySplitsTheBaseWithoutMovingItsFrames)
 {
     const CutlistRef base = OneTrack({Numbers(0, 0, 6)})->GetCutlist({}, true);

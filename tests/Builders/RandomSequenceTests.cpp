@@ -1,5 +1,10 @@
+#include "Frames/CutlistRenderer.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "Support/RandomSequence.h"
+#include "host/EffectComponent.h"
+
+#include <algorithm>
+#include <set>
 
 namespace Testing
 {
@@ -118,36 +123,132 @@ TEST_P(RandomSequences, ASharedCacheShowsWhatAnEmptyOneDoes)
     }
 }
 
+/// As a render in segment mode, with the final previews of the nested sequences, but none of the sequence's own: a
+/// preview stands for the render of the whole stack only.
+VideoFrameRef RenderUnderOwnPreviews(const CutlistRenderParams& inParams)
+{
+    ProducerRef producer;
+    FrameTime time;
+    ThrowIfFailed(GetCutlistProducerAtTime(inParams.mCutlistProvider->GetCutlist({}, true), inParams, producer, time));
+    return RenderProducerFrame(producer, inParams, time, {}, false);
+}
+
+/// The tracks up to the highest that a clip above it, on a track that shows, mattes with at that time.
+std::set<Host::TrackID> FindMattesUsedFromAbove(const Host::SequenceRef& inSequence, Host::TrackID inHighest,
+                                                TickTime inTime)
+{
+    std::set<Host::TrackID> mattes;
+    const auto trackCount = static_cast<Host::TrackID>(inSequence->GetTracks().size());
+    for (Host::TrackID track = inHighest + 1; track <= trackCount; ++track)
+        for (const Host::ClipItemRef& clip : inSequence->GetTrack(track)->GetClips())
+            if (!inSequence->GetTrack(track)->IsHidden() && !clip->IsDisabled() &&
+                clip->GetEffectiveRange().Contains(inTime))
+                for (const Host::Effect& effect : clip->GetSettings().mEffects)
+                    if (const auto matte = Host::FindLayerTrack(effect); matte && *matte <= inHighest)
+                        mattes.insert(*matte);
+    return mattes;
+}
+
+/// Keeps tracks out of sight for as long as it lives: hidden, or shown with their clips at that time drawn fully
+/// transparent, as layers that show nothing.
+class OutOfSight
+{
+public:
+    enum class Way
+    {
+        Hidden,
+        AsClearLayers
+    };
+
+    OutOfSight(const Host::SequenceRef& inSequence, const std::set<Host::TrackID>& inTracks, TickTime inTime, Way inWay)
+        : mSequence(inSequence)
+    {
+        for (const Host::TrackID track : inTracks)
+        {
+            mWasHidden.emplace_back(track, mSequence->GetTrack(track)->IsHidden());
+            mSequence->SetTrackHidden(track, inWay == Way::Hidden);
+            if (inWay == Way::AsClearLayers)
+                for (const Host::ClipItemRef& clip : mSequence->GetTrack(track)->GetClips())
+                    if (clip->GetEffectiveRange().Contains(inTime))
+                        MakeClear(clip);
+        }
+    }
+
+    ~OutOfSight()
+    {
+        for (const auto& [clip, settings] : mWas)
+            mSequence->EditClip(clip, [&](Host::Clip& ioClip) { ioClip = settings; });
+        for (const auto& [track, hidden] : mWasHidden)
+            mSequence->SetTrackHidden(track, hidden);
+    }
+
+    OutOfSight(const OutOfSight&) = delete;
+    OutOfSight& operator=(const OutOfSight&) = delete;
+
+private:
+    void MakeClear(const Host::ClipItemRef& inClip)
+    {
+        mWas.emplace_back(inClip->GetID(), inClip->GetSettings());
+        mSequence->EditClip(inClip->GetID(), [](Host::Clip& ioClip) {
+            ioClip.mIsAdjustmentLayer = false;
+            ioClip.mOpacity = Host::Opacity{0};
+        });
+    }
+
+    const Host::SequenceRef mSequence;
+    std::vector<std::pair<Host::TrackID, bool>> mWasHidden;
+    std::vector<std::pair<Host::ClipID, Host::Clip>> mWas;
+};
+
+/// In segment mode the sequence's previews are laid over it, which a render that a render tag restricts must not show.
+/// A matte track below the tag, of a clip above it, stays in the stack unseen. Once that clip's track is hidden, the
+/// matte track shows instead, unless the tag took the tracks below a covering layer in that layer's place, where it
+/// shows under the tag as well. Unseen, it draws nothing, but a layer that acts on what is below it, such as an
+/// adjustment layer, may then find something to act on, and the layers above are drawn over that.
 TEST_P(RandomSequences, ARenderTagShowsWhatHidingTheTracksAboveItDoes)
 {
     const auto trackCount = static_cast<Host::TrackID>(mSequence->GetTracks().size());
-    for (Host::TrackID highest = 1; highest <= trackCount; ++highest)
-    {
-        CutlistRenderParams params = PickParams(mSequence);
-        params.mSegmentMode = false;
-        const auto renderFrame = [&](std::int64_t inFrame, std::uint64_t inRenderTag) {
-            params.mFrameTime = MakeFrameTime({inFrame, params.mFrameRate}, params.mFrameRate, params.mFieldType);
-            params.mRenderTag = inRenderTag;
-            return RenderWith(params);
-        };
-        std::vector<VideoFrameRef> tagged;
-        for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
-            tagged.push_back(renderFrame(frame, highest - 1));
+    for (const bool segmentMode : {false, true})
+        for (Host::TrackID highest = 1; highest <= trackCount; ++highest)
+        {
+            CutlistRenderParams params = PickParams(mSequence);
+            params.mSegmentMode = segmentMode;
+            SCOPED_TRACE(segmentMode ? "in segment mode, with previews" : "without previews");
+            const auto renderAt = [&](std::int64_t inFrame, std::uint64_t inRenderTag) {
+                params.mFrameTime = MakeFrameTime({inFrame, params.mFrameRate}, params.mFrameRate, params.mFieldType);
+                params.mRenderTag = inRenderTag;
+                return inRenderTag == kRenderTag_None ? RenderUnderOwnPreviews(params) : RenderWith(params);
+            };
+            std::vector<VideoFrameRef> tagged;
+            std::vector<std::set<Host::TrackID>> unseenMattes;
+            for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
+            {
+                tagged.push_back(renderAt(frame, highest - 1));
+                unseenMattes.push_back(FindMattesUsedFromAbove(mSequence, highest, Frames(frame)));
+            }
 
-        std::map<Host::TrackID, bool> wasHidden;
-        for (Host::TrackID track = highest + 1; track <= trackCount; ++track)
-        {
-            wasHidden[track] = mSequence->GetTrack(track)->IsHidden();
-            mSequence->SetTrackHidden(track, true);
+            std::map<Host::TrackID, bool> wasHidden;
+            for (Host::TrackID track = highest + 1; track <= trackCount; ++track)
+            {
+                wasHidden[track] = mSequence->GetTrack(track)->IsHidden();
+                mSequence->SetTrackHidden(track, true);
+            }
+            for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
+            {
+                SCOPED_TRACE("tracks up to " + std::to_string(highest) + ", frame " + std::to_string(frame));
+                testing::AssertionResult alike = LookAlike(tagged[frame], renderAt(frame, kRenderTag_None), 0);
+                for (const auto way : {OutOfSight::Way::Hidden, OutOfSight::Way::AsClearLayers})
+                    if (!alike && !unseenMattes[frame].empty())
+                    {
+                        const OutOfSight mattes(mSequence, unseenMattes[frame], Frames(frame), way);
+                        alike = LookAlike(tagged[frame], renderAt(frame, kRenderTag_None), 0)
+                                << " with the mattes that clips above use shown, hidden or drawn clear";
+                    }
+                ASSERT_TRUE(alike);
+            }
+            for (const auto& [track, hidden] : wasHidden)
+                mSequence->SetTrackHidden(track, hidden);
         }
-        for (std::int64_t frame = 0; frame < kFrameCount; ++frame)
-        {
-            SCOPED_TRACE("tracks up to " + std::to_string(highest) + ", frame " + std::to_string(frame));
-            ASSERT_TRUE(LookAlike(tagged[frame], renderFrame(frame, kRenderTag_None), 0));
-        }
-        for (const auto& [track, hidden] : wasHidden)
-            mSequence->SetTrackHidden(track, hidden);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed, RandomSequences, Seeds());

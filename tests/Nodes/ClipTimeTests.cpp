@@ -1,3 +1,4 @@
+#include "NodeFixture.h"
 #include "Support/Editing.h"
 
 #include <algorithm>
@@ -202,6 +203,45 @@ TEST_F(ClipTime, EveryFieldShowsTheMediaThatPassesDuringItAtRandomSpeeds)
         ASSERT_EQ(plays.mBackward.size(), mirrored.size());
         for (std::size_t field = 0; field < mirrored.size(); ++field)
             EXPECT_NEAR(plays.mBackward[field], mirrored[field], blends ? 0.25 : 0) << "field " << field;
+    }
+}
+
+/// A clip is held to its item's range when it plays backwards or under an effect that varies with time. Its media then
+/// counts from the item's start rather than from the in point's place before it, which must not move what it shows.
+TEST_F(ClipTime, ASubFrameInPointShowsTheSameFramesWhenTheClipIsHeldToItsItem)
+{
+    constexpr std::int64_t kMediaFrames = 20;
+    constexpr std::int64_t kFrames = 5;
+    const Host::Effect passedOn = TestEffect(
+        [](const Host::EffectInput& inInput, Tavi::VideoFrameRef& outFrame) {
+            outFrame = inInput.mCall.mFrame;
+            return kResultOK;
+        },
+        true);
+    const auto play = [&](Host::Clip inClip) {
+        inClip.mMedia = NumberedMedia({.mDuration = Frames(kMediaFrames)});
+        inClip.mDuration = Frames(kFrames);
+        return PlayFields(Stack({inClip}), kFrames);
+    };
+    for (const double inPointFrames : {2.25, 2.5, 2.75, 3.0 - 1e-6, 3.0 + 1e-6})
+    {
+        SCOPED_TRACE(testing::Message() << "in point at frame " << inPointFrames);
+        const TickTime in = Frames(1) * inPointFrames;
+        const std::vector<double> forward = play({.mInPoint = in});
+        const struct
+        {
+            const char* mName;
+            Host::Clip mClip;
+            std::vector<double> mShown;
+        } cases[] = {
+            {"under the effect", {.mInPoint = in, .mEffects = {passedOn}}, forward},
+            {"backwards", {.mInPoint = in, .mBackwards = true}, Mirror(forward, kMediaFrames)},
+            {"backwards under the effect",
+             {.mInPoint = in, .mBackwards = true, .mEffects = {passedOn}},
+             Mirror(forward, kMediaFrames)},
+        };
+        for (const auto& [name, clip, shown] : cases)
+            EXPECT_EQ(Join(play(clip)), Join(shown)) << name;
     }
 }
 

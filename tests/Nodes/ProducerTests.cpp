@@ -83,6 +83,41 @@ TEST_F(FrameHashes, StandStillWhileThePictureDoes)
     EXPECT_NE(FrameHashOf(nested, 11), FrameHashOf(nested, 16));
 }
 
+/// Rendered one after another through the cache, as a player asks for them.
+TEST_F(FrameHashes, FollowAnEffectAnimatedOverAStill)
+{
+    // The brightness rises by 10 % of the range, 25.5 levels, in every frame.
+    constexpr std::int64_t kFrames = 7;
+    const auto brightening = [] {
+        return Host::ColorEffect({.mBrightness = Host::Ramp(Frames(0), 0.0f, Frames(6), 60.0f)});
+    };
+    const struct
+    {
+        const char* mName;
+        std::vector<Host::Clip> mClips;
+    } cases[] = {
+        {"on the clip", {{.mMedia = ColorMedia(Grey(50)), .mDuration = Frames(kFrames), .mEffects = {brightening()}}}},
+        {"on an adjustment layer",
+         {{.mMedia = ColorMedia(Grey(50)), .mDuration = Frames(kFrames)},
+          {.mMedia = ColorMedia(kWhite),
+           .mDuration = Frames(kFrames),
+           .mIsAdjustmentLayer = true,
+           .mEffects = {brightening()}}}},
+    };
+    for (const auto& [name, clips] : cases)
+    {
+        SCOPED_TRACE(name);
+        const Host::SequenceRef sequence = Stack(clips);
+        for (std::int64_t frame = 0; frame < kFrames; ++frame)
+        {
+            CutlistRenderParams params = ParamsFor(sequence, frame);
+            params.mCacheFlags = kCacheFlags_All;
+            EXPECT_TRUE(Shows(RenderWith(params), Grey(50 + static_cast<int>(frame * 25.5 + 0.5)), 1))
+                << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(FrameHashes, OfAMulticamMonitorChangeWithEveryTermOfTheirRecipe)
 {
     // Cameras with nothing to show hash alike whatever is asked of them, so that only the monitor's own terms differ.

@@ -3,7 +3,7 @@
 namespace Testing
 {
 
-RandomSequence::RandomSequence(std::uint32_t inSeed) : mRandom(inSeed)
+RandomSequence::RandomSequence(std::uint32_t inSeed) : mRandom(inSeed), mMattesBelow(inSeed % 2 == 1)
 {
     for (int i = 0; i < 5; ++i)
         mMedia.push_back(CreateMedia());
@@ -13,6 +13,7 @@ RandomSequence::RandomSequence(std::uint32_t inSeed) : mRandom(inSeed)
     mMedia.insert(mMedia.end(), {Host::Nest(mNested), Host::NestAsMulticam(mNested, Pick(0, 2))});
     mSequence = Host::Sequence::Create({16, 12, kFrameRate_Video25, PickFormat().mFieldType});
     Fill(mSequence, 4);
+    AddPreview(mSequence, inSeed / 2 % 2 == 1, Host::PreviewGrade::Final);
     AddPreview();
 }
 
@@ -90,8 +91,9 @@ void RandomSequence::ChangeLook(Host::Clip& ioClip, int inTrackCount)
     if (ioClip.mIsAdjustmentLayer || OneIn(4))
         ioClip.mEffects.push_back(Host::ColorEffect({.mContrast = percent(40), .mSaturation = 50}));
 
-    // A matte lies above its clip, so that no two tracks matte each other.
-    if (const auto matte = static_cast<Host::TrackID>(inTrackCount); OneIn(8))
+    // Every matte of a sequence lies on its top track, or every one on its bottom track, so that no two tracks matte
+    // each other.
+    if (const auto matte = static_cast<Host::TrackID>(mMattesBelow ? 1 : inTrackCount); OneIn(8))
         ioClip.mEffects.push_back(
             Host::TrackMatteEffect(matte, PickOf({Host::MatteChannel::Alpha, Host::MatteChannel::Luma})));
     ioClip.mMotion = OneIn(3) ? std::optional(Host::Motion{.mScale = percent(40), .mRotation = PickOf({0.0f, 20.0f})})
@@ -103,10 +105,23 @@ void RandomSequence::ChangeLook(Host::Clip& ioClip, int inTrackCount)
 void RandomSequence::AddPreview()
 {
     const Host::SequenceRef& sequence = OneIn(2) ? mSequence : mNested;
-    const Tavi::NodeRef node = NodeAt(sequence, Pick(0, kFrameCount - 1));
-    const Guid hash = node && OneIn(2) ? node->GetHash() : sequence->GetCutlist({}, true)->GetHash();
-    sequence->AddPreview(hash, {Frames(2), Frames(8)}, CreateMedia(),
-                         PickOf({Host::PreviewGrade::Draft, Host::PreviewGrade::Final}));
+    const bool ofWholeCutlist = OneIn(2);
+    AddPreview(sequence, ofWholeCutlist, PickOf({Host::PreviewGrade::Draft, Host::PreviewGrade::Final}));
+}
+
+/// A preview of a node lies around the frame at which it was picked, in the node's time.
+void RandomSequence::AddPreview(const Host::SequenceRef& ioSequence, bool inOfWholeCutlist, Host::PreviewGrade inGrade)
+{
+    const Tavi::CutlistRef cutlist = ioSequence->GetCutlist({}, true);
+    Tavi::NodeRef node;
+    Tavi::FrameTime nodeTime = Tavi::FrameTime::Progressive(Frames(Pick(0, kFrameCount - 1)));
+    if (inOfWholeCutlist || Failed(cutlist->GetNodeAtTime(nodeTime, node, nodeTime)) || !node)
+        ioSequence->AddPreview(cutlist->GetHash(), {Frames(2), Frames(8)}, CreateMedia(), inGrade);
+    else
+        ioSequence->AddPreview(
+            node->GetHash(),
+            TimeRange{std::max(nodeTime.Earlier() - Frames(3), kTime_Zero), nodeTime.Earlier() + Frames(3)},
+            CreateMedia(), inGrade);
 }
 
 RandomSequence::Edit RandomSequence::EditAtRandom()

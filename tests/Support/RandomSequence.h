@@ -8,7 +8,7 @@ namespace Testing
 {
 
 /// A small sequence that mixes all that the back end can describe, and random edits of it. Equal seeds give equal
-/// sequences.
+/// sequences, and every four seeds in a row give each side of its mattes with each kind of final preview.
 class RandomSequence
 {
 public:
@@ -43,9 +43,12 @@ private:
     void ChangeTiming(Host::Clip& ioClip);
     void ChangeLook(Host::Clip& ioClip, int inTrackCount);
     TimeRange EditClip(const Host::SequenceRef& ioSequence);
+    /// Of the whole cutlist, or of the node at some frame, in either sequence.
     void AddPreview();
+    void AddPreview(const Host::SequenceRef& ioSequence, bool inOfWholeCutlist, Host::PreviewGrade inGrade);
 
     std::mt19937 mRandom;
+    bool mMattesBelow = false; ///< Below the clips that they matte, rather than above.
     std::vector<Host::MediaRef> mMedia;
     Host::SequenceRef mNested;
     Host::SequenceRef mSequence;
