@@ -93,6 +93,7 @@ Result AdjustColor(const EffectInput& inInput, Tavi::VideoFrameRef& outFrame)
     });
 }
 
+/// The layer as the effect node's hash names it: its track's cutlist, in which no preview stands for a render.
 Result RenderLayer(const EffectInput& inInput, Tavi::VideoFrameRef& outFrame)
 {
     const Korv::EffectRenderParams& params = inInput.mCall.mParams;
@@ -100,6 +101,7 @@ Result RenderLayer(const EffectInput& inInput, Tavi::VideoFrameRef& outFrame)
     renderer->SetOutputRect(params.mBounds, params.mPixelAspectRatio);
     renderer->SetRenderQuality(params.mRenderQuality);
     renderer->SetCompositeOverBlack(false);
+    renderer->SetClearSegmentMode(true);
     return renderer->RenderVideoSegments(params.mTime, inInput.mLayer->GetFrameRate(), inInput.mLayer,
                                          {kPixelFormat_BGRA_4444_8u}, true, Korv::kRenderPriorityNormal, 0, outFrame,
                                          nullptr);

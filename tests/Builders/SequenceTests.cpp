@@ -327,6 +327,23 @@ TEST_F(Mattes, AreReadAtTheTimeOfTheSequence)
     EXPECT_NE(clipHash(0), clipHash(8));
 }
 
+TEST_F(Mattes, ShowTheirTrackWithoutThePreviewsOfWhatItNests)
+{
+    // The clip's frame hash holds the matte track's cutlist, which leaves previews out, so the matte must too: else a
+    // preview added later changes the picture under an unchanged hash, in a render with previews or without.
+    const auto inner = Stack({LeftHalf(kGreen)});
+    const auto sequence =
+        Stack({Solid(kBlue), KeyedBy(3, Solid(kRed)), {.mMedia = Host::Nest(inner), .mDuration = kLength}});
+    inner->AddPreview(inner->GetCutlist({}, true)->GetHash(), {kTime_Zero, kLength}, ColorMedia(kWhite),
+                      Host::PreviewGrade::Final);
+    for (const bool inSegmentMode : {false, true})
+    {
+        Korv::CutlistRenderParams params = ParamsFor(sequence, 0);
+        params.mSegmentMode = inSegmentMode;
+        EXPECT_TRUE(Shows(RenderWith(params), Halves(kRed, kBlue))) << (inSegmentMode ? "with previews" : "without");
+    }
+}
+
 TEST_F(Mattes, TwoTracksThatMatteEachOtherEndWithoutAPicture)
 {
     EXPECT_TRUE(Shows(RenderAt(Stack({KeyedBy(2, Solid(kRed)), KeyedBy(1, Solid(kBlue))}), 0), kClear));
