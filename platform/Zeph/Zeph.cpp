@@ -37,6 +37,12 @@ bool AreOfOneSize(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB)
     return IsValid(inA) && IsValid(inB) && inA.mWidth == inB.mWidth && inA.mHeight == inB.mHeight;
 }
 
+bool HasPlanes(const Zeph_PlanarImage& inImage)
+{
+    const bool hasKnownSampling = ((inImage.mChromaShiftX | inImage.mChromaShiftY) & ~1) == 0;
+    return inImage.mY && inImage.mCb && inImage.mCr && hasKnownSampling;
+}
+
 template <class Work>
 Result Run(bool inArgumentsAreValid, Work inWork)
 {
@@ -116,35 +122,52 @@ Rect AsRect(const RowBand& inBand, const Zeph_ConstImage& inImage)
     return {0, inBand.mTop, inImage.mWidth, inBand.mBottom};
 }
 
-/// Copies the rows of the image below a stack into its destination, before the layers are drawn over them.
+/// Copies the rows of the image below a stack into its destination, or makes them there, before the layers are drawn
+/// over them.
 class BelowDrawing final : public CopyableDrawing<BelowDrawing>
 {
 public:
-    BelowDrawing(const Zeph_ConstImage& inBelow, const Zeph_Image& inDestination)
-        : mBelow(inBelow), mDestination(inDestination)
+    BelowDrawing(const Zeph_ConstImage& inBelow, const Zeph_RowSource* inRows, const Zeph_Image& inDestination)
+        : mBelow(inBelow), mRows(inRows), mDestination(inDestination)
     {
     }
 
     void Draw(const RowBand& inBand) override
     {
         const Rect rows = AsRect(inBand, mDestination);
-        CopyPixels(mBelow.Area(rows), mDestination.Area(rows));
+        if (mRows)
+            mRows->MakeRows(inBand.mTop, mDestination.Area(rows));
+        else
+            CopyPixels(mBelow.Area(rows), mDestination.Area(rows));
     }
 
 private:
     Zeph_ConstImage mBelow;
+    const Zeph_RowSource* mRows;
     Zeph_Image mDestination;
 };
 
+/// The rows that make a layer's source when it draws of them the whole picture, pixel for pixel.
+const Zeph_RowSource* RowsOfWholeSource(const Zeph_Layer& inLayer, const Shift& inShift)
+{
+    const Zeph_ConstImage& whole = inLayer.mSource;
+    const bool isWhole = inShift.mSource.mBase == whole.mBase && inShift.mSource.mWidth == whole.mWidth &&
+                         inShift.mSource.mHeight == whole.mHeight;
+    return isWhole ? inLayer.mSourceRows : nullptr;
+}
+
 /// Each run of layers that shift in normal mode over one and the same area is drawn as one where it can be. The first
-/// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination.
+/// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination. A source
+/// whose rows are made is made whole before any drawing that cannot make its rows as it goes is prepared.
 std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
                                             const std::optional<Zeph_ConstImage>& inBelow,
-                                            const Zeph_Image& inDestination)
+                                            const Zeph_RowSource* inBelowRows, const Zeph_Image& inDestination)
 {
     std::vector<PartDrawingPtr> drawings;
     std::optional<Zeph_ConstImage> below = inBelow; ///< Until a drawing takes it over.
-    const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode) {
+    const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode, const Zeph_RowSource* inRows) {
+        if (inRows)
+            inRows->MakeWhole();
         PartDrawingPtr drawing = Vector::Prepare(inPart, inOpacity, inMode);
         drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
     };
@@ -157,14 +180,16 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
         const bool takesBelow = drawings.empty() && below &&
                                 run.front().mShift.mArea == Rect::OfSize(destination.mWidth, destination.mHeight);
         PartDrawingPtr drawing =
-            run.size() > 1 || takesBelow ? Vector::Prepare(run, takesBelow ? below : std::nullopt, inIsLast) : nullptr;
+            run.size() > 1 || takesBelow
+                ? Vector::Prepare(run, takesBelow ? below : std::nullopt, takesBelow ? inBelowRows : nullptr, inIsLast)
+                : nullptr;
         if (drawing && takesBelow)
             below.reset();
         if (drawing)
             drawings.push_back(std::move(drawing));
         else
-            for (const auto& [shift, opacity] : run)
-                prepare(shift, opacity, kBlendMode_Normal);
+            for (const auto& [shift, opacity, rows] : run)
+                prepare(shift, opacity, kBlendMode_Normal, rows);
         run.clear();
     };
 
@@ -177,17 +202,19 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
             endRun(false);
         if (isShift)
         {
-            run.push_back({*placement.mShift, opacity});
+            run.push_back({*placement.mShift, opacity, RowsOfWholeSource(layer, *placement.mShift)});
+            if (!run.back().mRows && layer.mSourceRows)
+                layer.mSourceRows->MakeWhole();
             continue;
         }
         if (placement.mShift)
-            prepare(*placement.mShift, opacity, mode);
+            prepare(*placement.mShift, opacity, mode, layer.mSourceRows);
         for (const Warp& warp : placement.mWarps)
-            prepare(warp, opacity, mode);
+            prepare(warp, opacity, mode, layer.mSourceRows);
     }
     endRun(true);
     if (below)
-        drawings.insert(drawings.begin(), std::make_unique<BelowDrawing>(*below, inDestination));
+        drawings.insert(drawings.begin(), std::make_unique<BelowDrawing>(*below, inBelowRows, inDestination));
     return drawings;
 }
 
@@ -200,12 +227,21 @@ Result Zeph_Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestina
 
 Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
 {
-    const bool hasPlanes = inSource.mY && inSource.mCb && inSource.mCr;
-    const bool hasKnownSampling = ((inSource.mChromaShiftX | inSource.mChromaShiftY) & ~1) == 0;
     const bool fits = ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight) != 0;
-    return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination), [&] {
+    return Run(HasPlanes(inSource) && fits && IsValid(inDestination), [&] {
         if (!Vector::ConvertPlanar(inSource, inDestination))
             General::ConvertPlanar(inSource, inDestination);
+    });
+}
+
+Result Zeph_ConvertPlanarRows(const Zeph_PlanarImage& inSource, std::int32_t inHeight, std::int32_t inTop,
+                              const Zeph_Image& inRows)
+{
+    const std::int32_t reduction = ReductionOf(inSource, inRows.mWidth, inHeight);
+    const bool isInside = inTop >= 0 && inRows.mHeight <= inHeight - inTop;
+    return Run(HasPlanes(inSource) && reduction != 0 && isInside && IsValid(inRows), [&] {
+        if (!Vector::ConvertPlanar(inSource, reduction, inTop, inRows, false))
+            General::ConvertPlanar(inSource, reduction, inTop, inRows);
     });
 }
 
@@ -395,7 +431,7 @@ Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
 }
 
 Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
-                        const Zeph_Helpers& inHelpers)
+                        const Zeph_Helpers& inHelpers, const Zeph_RowSource* inBelowRows)
 {
     const Zeph_Image destination = inLayers.empty() ? Zeph_Image{} : inLayers.front().mLayer.mDestination;
     const auto isDrawable = [&](const Zeph_StackedLayer& inLayer) {
@@ -407,6 +443,7 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
     };
     const bool isBelowUsable =
         !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
-    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable,
-               [&] { DrawInBands(PrepareDrawings(inLayers, inBelow, destination), destination, inHelpers); });
+    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
+        DrawInBands(PrepareDrawings(inLayers, inBelow, inBelowRows, destination), destination, inHelpers);
+    });
 }
