@@ -80,6 +80,13 @@ private:
     std::size_t mBytes;
 };
 
+/// The row in memory, 0 or 1, on which the field starts, as Zeph_Image::FieldRows has it; the pixels need not be there.
+std::int32_t FirstRowInMemory(const Zeph_Image& inImage, Field inField)
+{
+    const std::int32_t top = inField == kField_Lower ? 1 : 0;
+    return Zeph_IsOriginBottomLeft(inImage.mFormat) ? (inImage.mHeight - 1 - top) & 1 : top;
+}
+
 /// What a frame and a view of one have in common: a picture in memory and its description.
 class FrameInMemory : public Tavi::IVideoFrame, public Tavi::IVideoFrameAddressable, public Tavi::IVideoFrameRowBytes
 {
@@ -137,11 +144,11 @@ public:
     std::int32_t GetFieldFirstRow(std::uint32_t inFieldIndex) const override
     {
         const Field field = GetFieldAtIndex(mFieldType, mImage.mHeight, inFieldIndex);
-        return mImage.FieldRows(field).mBase == mImage.mBase ? 0 : 1;
+        return FirstRowInMemory(mImage, field);
     }
 
 protected:
-    Zeph_Image mImage;
+    mutable Zeph_Image mImage; ///< Its pixels may be taken only when they are first needed.
 
 private:
     PixelFormat mFormat;
@@ -153,8 +160,8 @@ private:
     std::atomic<std::int32_t> mRenderMilliseconds = 0;
 };
 
-/// Pixels from the pool, which a maker may make only when they are first read or written. Until then a drawing may
-/// have the maker make the rows that it draws in memory of its own.
+/// Pixels from the pool, which a maker may make only when they are first read or written: they are taken from the pool
+/// only then. Until then a drawing may have the maker make the rows that it draws in memory of its own.
 class PooledFrame final : public OLT::Component<PooledFrame, FrameInMemory>, public Zeph_RowSource
 {
 public:
@@ -162,10 +169,14 @@ public:
                 RowMaker inMaker = {})
         : Component(inFormat, inRatio),
           mClaim(Zeph::AlignedRowBytes(QuorPixelFormatToZephPixelFormat(inFormat), inWidth) * inHeight),
-          mPixels(inWidth, inHeight, QuorPixelFormatToZephPixelFormat(inFormat)),
           mMaker(inMaker ? std::make_shared<const RowMaker>(std::move(inMaker)) : nullptr)
     {
-        mImage = mPixels.Get();
+        const Zeph_PixelFormat format = QuorPixelFormatToZephPixelFormat(inFormat);
+        if (!mMaker.load())
+            mImage = mPixels.emplace(inWidth, inHeight, format).Get();
+        else
+            mImage = {nullptr, static_cast<std::ptrdiff_t>(Zeph::AlignedRowBytes(format, inWidth)), inWidth, inHeight,
+                      format};
     }
 
     const std::uint8_t* GetBaseAddress() const override
@@ -180,12 +191,8 @@ public:
         return FrameInMemory::GetWritableBaseAddress();
     }
 
-    /// What makes the rows while the pixels are not made, and their place; null once they are.
-    const Zeph_RowSource* GetUnmadeRows(const std::uint8_t*& outBase) const
-    {
-        outBase = mImage.mBase;
-        return mMaker.load() ? this : nullptr;
-    }
+    /// What makes the rows while the pixels are not made; null once they are.
+    const Zeph_RowSource* GetUnmadeRows() const { return mMaker.load() ? this : nullptr; }
 
     /// What the maker holds is let go of once the pixels are made, and later rows are copied from them.
     void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const override
@@ -196,14 +203,17 @@ public:
         Zeph_Convert(static_cast<Zeph_ConstImage>(mImage).Area(rows), inRows, kRenderQuality_High);
     }
 
-    void MakeWhole() const override
+    /// Throws std::bad_alloc when the pool has no memory for the pixels; a later call tries again.
+    const std::uint8_t* MakeWhole() const override
     {
         if (!mMaker.load())
-            return;
+            return mImage.mBase;
         std::call_once(mMade, [&] {
+            mImage.mBase = mPixels.emplace(mImage.mWidth, mImage.mHeight, mImage.mFormat).Get().mBase;
             MakeInBands(*mMaker.load(), mImage);
             mMaker.store(nullptr);
         });
+        return mImage.mBase;
     }
 
     Result Fill(FrameFill inFill)
@@ -241,7 +251,7 @@ private:
     };
 
     MemoryClaim mClaim;
-    Zeph::OwnedImage mPixels;
+    mutable std::optional<Zeph::OwnedImage> mPixels;
     mutable std::atomic<std::shared_ptr<const RowMaker>> mMaker;
     mutable std::once_flag mMade;
     mutable std::atomic<Alpha> mKnownAlpha = Alpha::Unknown;
@@ -428,10 +438,9 @@ void SetHelpersForMaking(HelpersOfThread inHelpers)
 
 PixelsToDraw ReadPixelsToDraw(const VideoFrameRef& inFrame)
 {
-    const std::uint8_t* base = nullptr;
     const auto* const pooled = dynamic_cast<const PooledFrame*>(inFrame.Get());
-    if (const Zeph_RowSource* rows = pooled ? pooled->GetUnmadeRows(base) : nullptr)
-        return {DescribePixels(inFrame, base), rows};
+    if (const Zeph_RowSource* rows = pooled ? pooled->GetUnmadeRows() : nullptr)
+        return {DescribePixels(inFrame, static_cast<const std::uint8_t*>(nullptr)), rows};
     return {ReadPixels(inFrame)};
 }
 

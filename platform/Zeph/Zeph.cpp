@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace Zeph;
@@ -147,13 +148,26 @@ private:
     Zeph_Image mDestination;
 };
 
-/// The rows that make a layer's source when it draws of them the whole picture, pixel for pixel.
-const Zeph_RowSource* RowsOfWholeSource(const Zeph_Layer& inLayer, const Shift& inShift)
+/// A picture whose pixels are not made may have no base yet: it is described by its size and format alone.
+bool IsDescribed(const Zeph_ConstImage& inImage, const Zeph_RowSource* inRows)
+{
+    return inRows ? inImage.mWidth > 0 && inImage.mHeight >= 0 && IsSupported(inImage.mFormat) : IsValid(inImage);
+}
+
+/// Whether a layer whose source's rows are made draws of them the whole picture, pixel for pixel, in a run of shifts.
+bool DrawsWholeRows(const Zeph_Layer& inLayer, const Shift& inShift)
 {
     const Zeph_ConstImage& whole = inLayer.mSource;
-    const bool isWhole = inShift.mSource.mBase == whole.mBase && inShift.mSource.mWidth == whole.mWidth &&
-                         inShift.mSource.mHeight == whole.mHeight;
-    return isWhole ? inLayer.mSourceRows : nullptr;
+    return inLayer.mSourceRows && inShift.mSource.mBase == whole.mBase && inShift.mSource.mWidth == whole.mWidth &&
+           inShift.mSource.mHeight == whole.mHeight;
+}
+
+/// The layer with its source's pixels made, and in their place.
+Zeph_Layer WithSourceMade(Zeph_Layer inLayer)
+{
+    if (inLayer.mSourceRows)
+        inLayer.mSource.mBase = std::exchange(inLayer.mSourceRows, nullptr)->MakeWhole();
+    return inLayer;
 }
 
 /// Each run of layers that shift in normal mode over one and the same area is drawn as one where it can be. The first
@@ -165,14 +179,21 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
 {
     std::vector<PartDrawingPtr> drawings;
     std::optional<Zeph_ConstImage> below = inBelow; ///< Until a drawing takes it over.
-    const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode, const Zeph_RowSource* inRows) {
-        if (inRows)
-            inRows->MakeWhole();
+    const auto prepare = [&](const auto& inPart, float inOpacity, BlendMode inMode) {
         PartDrawingPtr drawing = Vector::Prepare(inPart, inOpacity, inMode);
         drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
     };
+    const auto prepareLayer = [&](const Zeph_Layer& inLayer, BlendMode inMode) {
+        const Placement placement = PlaceLayer(inLayer);
+        const float opacity = std::min(inLayer.mOpacity, 1.0f);
+        if (placement.mShift)
+            prepare(*placement.mShift, opacity, inMode);
+        for (const Warp& warp : placement.mWarps)
+            prepare(warp, opacity, inMode);
+    };
 
     std::vector<Vector::ShiftLayer> run;
+    std::vector<Zeph_Layer> runLayers; ///< As they were given, to be drawn one by one when the run cannot be one.
     const auto endRun = [&](bool inIsLast) {
         if (run.empty())
             return;
@@ -188,29 +209,27 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
         if (drawing)
             drawings.push_back(std::move(drawing));
         else
-            for (const auto& [shift, opacity, rows] : run)
-                prepare(shift, opacity, kBlendMode_Normal, rows);
+            for (const Zeph_Layer& layer : runLayers)
+                prepareLayer(WithSourceMade(layer), kBlendMode_Normal);
         run.clear();
+        runLayers.clear();
     };
 
-    for (const auto& [layer, mode] : inLayers)
+    for (const auto& [given, mode] : inLayers)
     {
+        // A visible area would place a source that has no base yet at an offset from nothing.
+        const Zeph_Layer layer = given.mVisibleArea && given.mSourceRows ? WithSourceMade(given) : given;
         const Placement placement = PlaceLayer(layer);
-        const float opacity = std::min(layer.mOpacity, 1.0f);
         const bool isShift = mode == kBlendMode_Normal && placement.mShift && placement.mWarps.empty();
         if (!isShift || (!run.empty() && placement.mShift->mArea != run.front().mShift.mArea))
             endRun(false);
-        if (isShift)
+        if (isShift && (!layer.mSourceRows || DrawsWholeRows(layer, *placement.mShift)))
         {
-            run.push_back({*placement.mShift, opacity, RowsOfWholeSource(layer, *placement.mShift)});
-            if (!run.back().mRows && layer.mSourceRows)
-                layer.mSourceRows->MakeWhole();
+            run.push_back({*placement.mShift, std::min(layer.mOpacity, 1.0f), layer.mSourceRows});
+            runLayers.push_back(layer);
             continue;
         }
-        if (placement.mShift)
-            prepare(*placement.mShift, opacity, mode, layer.mSourceRows);
-        for (const Warp& warp : placement.mWarps)
-            prepare(warp, opacity, mode, layer.mSourceRows);
+        prepareLayer(WithSourceMade(layer), mode);
     }
     endRun(true);
     if (below)
@@ -437,12 +456,14 @@ Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::
     const auto isDrawable = [&](const Zeph_StackedLayer& inLayer) {
         const bool isKnownMode = inLayer.mMode <= kBlendMode_Add || inLayer.mMode == kBlendMode_Normal;
         const Zeph_Image& own = inLayer.mLayer.mDestination;
-        return IsValid(inLayer.mLayer.mSource) && IsValid(own) && isKnownMode && own.mBase == destination.mBase &&
-               own.mRowBytes == destination.mRowBytes && AreOfOneSize(own, destination) &&
-               own.mFormat == destination.mFormat;
+        return IsDescribed(inLayer.mLayer.mSource, inLayer.mLayer.mSourceRows) && IsValid(own) && isKnownMode &&
+               own.mBase == destination.mBase && own.mRowBytes == destination.mRowBytes &&
+               AreOfOneSize(own, destination) && own.mFormat == destination.mFormat;
     };
     const bool isBelowUsable =
-        !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
+        !inBelow ||
+        (IsDescribed(*inBelow, inBelowRows) && IsValid(destination) && inBelow->mWidth == destination.mWidth &&
+         inBelow->mHeight == destination.mHeight && inBelow->mFormat == destination.mFormat);
     return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
         DrawInBands(PrepareDrawings(inLayers, inBelow, inBelowRows, destination), destination, inHelpers);
     });

@@ -153,8 +153,9 @@ public:
     /// The picture's rows from inTop down, as many as inRows has; it has the picture's width and format.
     virtual void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const = 0;
 
-    /// Makes the picture's own pixels, once whoever calls, for a reader that needs them all.
-    virtual void MakeWhole() const = 0;
+    /// Makes the picture's own pixels, once whoever calls, for a reader that needs them all, and says where they start,
+    /// laid out as the picture was described.
+    virtual const std::uint8_t* MakeWhole() const = 0;
 };
 
 /// Scales the source, or one field of it alone, onto the whole destination. Below medium quality a reduction may
@@ -278,7 +279,8 @@ struct Zeph_Layer
     /// samples, rather than from its footprint.
     qelmediatypes::RenderQuality mQuality = qelmediatypes::kRenderQuality_High;
 
-    /// When given, the source's pixels are not made yet: they are read only once it has made them whole.
+    /// When given, the source's pixels are not made yet, and mSource may have no base: only the place that making them
+    /// whole gives is read.
     const Zeph_RowSource* mSourceRows = nullptr;
 };
 

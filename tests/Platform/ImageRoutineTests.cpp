@@ -622,8 +622,8 @@ TEST(ImageLayers, LayersThatShiftOverOneAreaAreDrawnTogetherAsOneAfterTheOther)
             }
 }
 
-/// A picture whose pixels are not there until they are made: its own memory holds other pixels until it is made
-/// whole, so that a drawing that read it too early would show them.
+/// A picture whose pixels are not there until they are made: it is described without a base, as a frame whose pixels
+/// are not taken yet, and its own memory holds other pixels until it is made whole.
 class MadeOnDemand final : public Zeph_RowSource
 {
 public:
@@ -640,14 +640,20 @@ public:
             std::memcpy(inRows.Row(y), picture.Row(inTop + y), Zeph_BytesOfPixels(inRows.mFormat, inRows.mWidth));
     }
 
-    void MakeWhole() const override
+    const std::uint8_t* MakeWhole() const override
     {
         const std::lock_guard lock(mMutex);
         mOwn.mBytes = mPicture.mBytes;
         mIsWhole = true;
+        return mOwn.mBytes.data();
     }
 
-    Zeph_ConstImage Get() const { return mOwn.Get(); }
+    Zeph_ConstImage Get() const
+    {
+        Zeph_ConstImage described = mOwn.Get();
+        described.mBase = nullptr;
+        return described;
+    }
     bool IsWhole() const { return mIsWhole; }
     int GetRowCalls() const { return mRowCalls; }
 
@@ -662,8 +668,8 @@ private:
 TEST(ImageLayers, SourcesWhosePixelsAreMadeAsTheyAreDrawnGiveTheSamePicture)
 {
     // A run that covers the picture takes the picture below, even a run of one; below a run that is shifted, or an
-    // inset, the picture below is made into the destination. A layer that turns, or an inset that is no run, is made
-    // whole, since only runs make their rows as they go.
+    // inset, the picture below is made into the destination. A layer that turns, an inset that is no run, or one that
+    // shows only a part of its source is made whole, since only runs of whole sources make their rows as they go.
     const Zeph_Layer turned{.mScaleX = 0.5f, .mScaleY = 0.5f, .mRotation = 10};
     const struct
     {
@@ -673,7 +679,8 @@ TEST(ImageLayers, SourcesWhosePixelsAreMadeAsTheyAreDrawnGiveTheSamePicture)
     } cases[] = {{"a run over all", {{.mOpacity = 0.5f}, {.mOpacity = 0.4f}, {.mDestinationY = 0.5f}}, {0, 0, 0}},
                  {"a run that is shifted", {{.mDestinationX = 0.52f}, {.mDestinationX = 0.52f}}, {0, 0}},
                  {"a turned layer", {{.mOpacity = 0.5f}, turned}, {0, 1}},
-                 {"an inset alone", {{.mDestinationX = 0.6f}}, {1}}};
+                 {"an inset alone", {{.mDestinationX = 0.6f}}, {1}},
+                 {"a visible area", {{.mVisibleArea = Rect{20, 10, 400, 50}, .mOpacity = 0.5f}}, {1}}};
     for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u})
         for (const int height : {90, 91})
             for (const auto& [name, layers, madeWhole] : cases)
