@@ -3,6 +3,7 @@
 #include "Zeph/Planar.h"
 #include "host/FrameSource.h"
 #include "host/Y4MLayout.h"
+#include "qelcore/Contract.h"
 #include "qelcore/Debug.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ Y4MLayout ParseHeader(const std::string& inLine)
     return layout;
 }
 
-class Y4MFile
+class Y4MFile : public std::enable_shared_from_this<Y4MFile>
 {
 public:
     explicit Y4MFile(const std::string& inPath) : mPath(inPath), mFile(inPath)
@@ -198,9 +199,21 @@ public:
             return FailCutShort(inFrame, mFile.GetSize() - position);
 
         // A smaller frame is made of the planes directly, as the library would scale the whole one.
-        const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, inBounds.Width(), inBounds.Height(),
-                                                     mLayout.mFormat.mPixelAspectRatio);
-        return Failed(result) ? result : ReadBands(inFrame, position, Nilo::WritePixels(outFrame));
+        const std::int32_t height = inBounds.Height();
+        if (Zeph::ReductionOf(AsPlanes(nullptr), inBounds.Width(), height) == 0)
+            return kResultFail;
+        if (!IsStillWhole(position, size))
+            return ReadNow(inFrame, position, inFormat, inBounds, outFrame);
+        // The pixels are made when they are first needed, or a few rows at a time as a stack of layers draws them, so
+        // that a picture that is only drawn from is never written whole. The samples stay in the file until then.
+        return Nilo::CreateVideoFrameFromRows(
+            outFrame, inFormat, inBounds.Width(), height, mLayout.mFormat.mPixelAspectRatio,
+            [file = shared_from_this(), inFrame, position, height](std::int32_t inTop, const Zeph_Image& inRows) {
+                const Result made = inTop == 0 && inRows.mHeight == height
+                                        ? file->ReadBands(inFrame, position, inRows)
+                                        : file->ReadRows(position, height, inTop, inRows);
+                QEL_ENSURE(Succeeded(made));
+            });
     }
 
 private:
@@ -210,6 +223,8 @@ private:
     /// No band but a picture this short alone has fewer rows. The last row of a lower field may take its chroma from
     /// two rows above its own, and a band of 1 or 2 rows has the height that more than one reduction gives.
     static constexpr std::int32_t kFewestRowsInBand = 4;
+    /// Each run of this many rows takes its chroma from rows of its own, in an interlaced picture too.
+    static constexpr std::int32_t kRowsOfChromaGroup = 4;
 
     /// The rows of the band from inTop. One that would leave fewer than the fewest ends as many rows earlier.
     static std::int32_t RowsOfBand(std::int32_t inTop, std::int32_t inHeight)
@@ -264,6 +279,63 @@ private:
                 return converted;
         }
         return kResultOK;
+    }
+
+    /// Whether the frame's samples are all in the file still: one that shrank since it was opened cannot leave them
+    /// for later.
+    bool IsStillWhole(std::uint64_t inPosition, std::size_t inSize) const
+    {
+        std::uint8_t last = 0;
+        return mFile.ReadAt(inPosition + inSize - 1, {&last, 1}) == 1;
+    }
+
+    /// Reads and converts the samples at once, which fails and says how much of the frame was there when it is cut.
+    Result ReadNow(std::int64_t inFrame, std::uint64_t inPosition, PixelFormat inFormat, const Rect& inBounds,
+                   Tavi::VideoFrameRef& outFrame) const
+    {
+        const Result result = Nilo::CreateVideoFrame(outFrame, inFormat, inBounds.Width(), inBounds.Height(),
+                                                     mLayout.mFormat.mPixelAspectRatio);
+        return Failed(result) ? result : ReadBands(inFrame, inPosition, Nilo::WritePixels(outFrame));
+    }
+
+    /// The rows of a picture of inHeight rows from inTop, as ReadBands makes them: of the samples it reads a band that
+    /// starts and ends where a group of rows does, of a reduced pixel and of an interlaced picture's chroma, or at
+    /// the picture's end, so that each row takes the samples that it takes in the whole picture.
+    Result ReadRows(std::uint64_t inPosition, std::int32_t inHeight, std::int32_t inTop, const Zeph_Image& inRows) const
+    {
+        const std::int32_t reduction = Zeph::ReductionOf(AsPlanes(nullptr), inRows.mWidth, inHeight);
+        if (reduction == 0)
+            return kResultFail;
+        const std::int32_t group = kRowsOfChromaGroup * reduction;
+        const auto height = static_cast<std::int32_t>(mLayout.mFormat.mHeight);
+        const std::int32_t bottom =
+            std::min(((inTop + inRows.mHeight) * reduction + group - 1) / group * group, height);
+        // A band of fewer rows than the fewest would have the height of more than one reduction.
+        std::int32_t top = inTop * reduction / group * group;
+        if (bottom - top < kFewestRowsInBand)
+            top = std::max(top - group, 0);
+        const int shiftY = mLayout.GetChromaShiftY();
+        const std::int32_t chromaTop = top >> shiftY, chromaRows = (bottom - top + shiftY) >> shiftY;
+        const std::size_t width = mLayout.mFormat.mWidth, chromaWidth = mLayout.GetChromaWidth();
+
+        thread_local std::vector<std::uint8_t> sSamples;
+        sSamples.resize(width * (bottom - top) + 2 * chromaWidth * chromaRows);
+        const auto read = [&](std::uint64_t inPlane, std::size_t inRowBytes, std::int32_t inFirst, std::int32_t inCount,
+                              std::uint8_t* outRows) {
+            const std::size_t size = inRowBytes * inCount;
+            return mFile.ReadAt(inPosition + inPlane + inRowBytes * inFirst, {outRows, size}) == size ? outRows
+                                                                                                      : nullptr;
+        };
+        Zeph_PlanarImage band = AsPlanes(nullptr);
+        band.mHeight = bottom - top;
+        std::uint8_t* const chroma = sSamples.data() + width * (bottom - top);
+        if (!(band.mY = read(0, width, top, bottom - top, sSamples.data())) ||
+            !(band.mCb = read(mLayout.GetLumaSize(), chromaWidth, chromaTop, chromaRows, chroma)) ||
+            !(band.mCr = read(mLayout.GetLumaSize() + mLayout.GetChromaSize(), chromaWidth, chromaTop, chromaRows,
+                              chroma + chromaWidth * chromaRows)))
+            return Quor::kSourceResult_FrameNotAvailable;
+        return Zeph_ConvertPlanarRows(band, (band.mHeight + reduction - 1) / reduction, inTop - top / reduction,
+                                      inRows);
     }
 
     /// With its line feed; without one in reach, as much as there is.

@@ -1,8 +1,10 @@
 #include "Frames/CutlistRenderer.h"
 
 #include "Frames/FrameConform.h"
+#include "Frames/RenderHelpers.h"
 #include "Graph/MutableCutlist.h"
 #include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrame.h"
 
 #include <unordered_map>
 
@@ -116,9 +118,15 @@ VideoFrameRef RenderThroughCache(const ProducerRef& inProducer, const CutlistRen
 
 } // namespace
 
-void CutlistRenderer::Initialize() {}
+void CutlistRenderer::Initialize()
+{
+    Nilo::SetHelpersForMaking(GetRenderHelpers);
+}
 
-void CutlistRenderer::Shutdown() {}
+void CutlistRenderer::Shutdown()
+{
+    Nilo::SetHelpersForMaking(nullptr);
+}
 
 VideoFrameRef RenderProducerFrame(const ProducerRef& inProducer, const CutlistRenderParams& inParams,
                                   const FrameTime& inTime, const PixelFormatList& inRequestedFormats,

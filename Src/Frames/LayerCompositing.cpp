@@ -97,7 +97,9 @@ void AddLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inDestina
     const bool blends = inLowerPresent && inLayer.mBlendMode != kBlendMode_Normal;
     const bool staysOpaque = inDestination->IsKnownOpaque();
     const MotionParams motion = FitMotionToFrame(inLayer.mMotion, inSource, inParams);
-    const Zeph_Layer layer{.mSource = Nilo::ReadPixels(inSource),
+    // A source whose pixels are not made yet has them made as they are drawn, or whole where the drawing needs that.
+    const Nilo::PixelsToDraw source = Nilo::ReadPixelsToDraw(inSource);
+    const Zeph_Layer layer{.mSource = source.mImage,
                            .mSourceFieldType = inSource->GetFieldType(),
                            .mVisibleArea =
                                visibleArea == inSource->GetBounds() ? std::nullopt : std::optional(visibleArea),
@@ -114,7 +116,8 @@ void AddLayerField(const VideoFrameRef& inSource, const VideoFrameRef& inDestina
                            .mOpacity = blends ? inLayer.mOpacity : motion.mOpacity,
                            .mAntiFlicker = motion.mMotionValue2,
                            .mField = inField,
-                           .mQuality = inParams.mRenderQuality};
+                           .mQuality = inParams.mRenderQuality,
+                           .mSourceRows = source.mRows};
     ioStack.push_back({layer, blends ? inLayer.mBlendMode : kBlendMode_Normal});
     // What is known of the alpha is only a mark on the frame, so it can be kept before the pixels are drawn.
     if (staysOpaque)
@@ -149,11 +152,13 @@ std::vector<LayerToDraw> GetShownLayers(std::span<const LayerToDraw> inLayers, b
     return shown;
 }
 
-/// The frame that layers are drawn into, and the picture below them where it is copied into it as they are drawn.
+/// The frame that layers are drawn into, and the picture below them where it is copied or made into it as they are
+/// drawn.
 struct Destination
 {
     VideoFrameRef mFrame;
     std::optional<Zeph_ConstImage> mBelow{};
+    const Zeph_RowSource* mBelowRows = nullptr;
 };
 
 /// The lower frame itself unless others may read it, or a layer is drawn from it.
@@ -174,7 +179,8 @@ Destination StartDestination(std::span<const LayerToDraw> inLayers, const VideoF
     Nilo::WritePixels(destination);
     if (inLower->IsKnownOpaque())
         destination->NotifyOpaque();
-    return {destination, Nilo::ReadPixels(inLower)};
+    const auto [below, rows] = Nilo::ReadPixelsToDraw(inLower);
+    return {destination, below, rows};
 }
 
 } // namespace
@@ -194,7 +200,7 @@ VideoFrameRef CompositeLayers(std::span<const LayerToDraw> inLayers, const Video
     if (inLowerFrame && !lower)
         return nullptr;
 
-    const auto [destination, below] = StartDestination(layers, lower, inRenderParams);
+    const auto [destination, below, belowRows] = StartDestination(layers, lower, inRenderParams);
     if (!destination)
         return nullptr;
 
@@ -205,7 +211,7 @@ VideoFrameRef CompositeLayers(std::span<const LayerToDraw> inLayers, const Video
         destination->SetFieldType(GetResultFieldType(layer.mFrame, isFirst ? lower : destination, inRenderParams));
         AddLayerFields(layer.mFrame, destination, layer, inRenderParams, lower || !isFirst, stack);
     }
-    return Succeeded(Zeph_MotionStack(stack, below, GetRenderHelpers())) ? destination : nullptr;
+    return Succeeded(Zeph_MotionStack(stack, below, GetRenderHelpers(), belowRows)) ? destination : nullptr;
 }
 
 VideoFrameRef CompositeLayer(const VideoFrameRef& inFrame, const LayerMotion& inMotion1, const LayerMotion& inMotion2,

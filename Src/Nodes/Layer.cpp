@@ -2,6 +2,7 @@
 
 #include "Frames/LayerCompositing.h"
 #include "Nodes/RenderableNodeClipImpl.h"
+#include "Prefetch/VideoSourcePrefetcher.h"
 
 #include <cmath>
 #include <numbers>
@@ -90,6 +91,23 @@ LayerMotions GetLayerMotions(const NodeRef& inNode, const FrameTime& inTime, con
     return motions;
 }
 
+/// Whatever its opacity, a layer that falls on the frame pixel for pixel in the plain mode is drawn over others a band
+/// of rows at a time, and has of its frame only those rows made as it goes: nothing need be made ahead. A nominal size
+/// that is the render size is the frame's own.
+bool IsDrawnPixelForPixel(const LayerMotions& inMotions, const CutlistRenderParams& inParams)
+{
+    const auto plain = [&](LayerMotion inMotion) {
+        MotionParams& motion = inMotion.mMotion;
+        motion.mOpacity = kIdentityLayerMotion.mMotion.mOpacity;
+        inMotion.mOpacity = kIdentityLayerMotion.mOpacity;
+        if (motion.mNominalWidth == inParams.mWidth && motion.mNominalHeight == inParams.mHeight)
+            motion.mNominalWidth = motion.mNominalHeight = 0;
+        return inMotion;
+    };
+    return inMotions.mReduction == 1 && plain(inMotions.mUpper) == kIdentityLayerMotion &&
+           plain(inMotions.mLower) == kIdentityLayerMotion;
+}
+
 } // namespace
 
 CutlistRenderParams ReduceRenderParams(CutlistRenderParams inParams, std::uint32_t inFactor)
@@ -111,11 +129,18 @@ CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTim
 }
 
 void PrefetchLayerInputs(std::span<const NodeInput> inInputs, const FrameTime& inTime,
-                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches)
+                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches,
+                         LayerFrames inFrames)
 {
     for (const NodeInput& input : inInputs)
-        PrefetchNode(input.mNode, inTime - input.mOffset, GetLayerInputParams(input, inTime, inParams, inSize),
-                     ioPrefetches);
+    {
+        const FrameTime time = inTime - input.mOffset;
+        const LayerMotions motions = GetLayerMotions(input.mNode, time, inParams, inSize);
+        const bool isStacked =
+            inFrames == LayerFrames::Stacked && inInputs.size() > 1 && IsDrawnPixelForPixel(motions, inParams);
+        const PixelsAheadScope pixels(isStacked ? PixelsAhead::LeftToDrawing : PixelsAhead::Made);
+        PrefetchNode(input.mNode, time, ReduceRenderParams(inParams, motions.mReduction), ioPrefetches);
+    }
 }
 
 LayerMotion GetLayerMotion(const OLT::UnknownRef& inNode, TickTime inTime, const CutlistRenderParams& inParams)

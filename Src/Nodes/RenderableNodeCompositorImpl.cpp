@@ -90,7 +90,8 @@ void RenderableNodeCompositorImpl::Prefetch(const FrameTime& inTime, const Cutli
                                             PrefetchList& ioPrefetches)
 {
     QEL_REQUIRE(!mMutable);
-    PrefetchLayerInputs(SelectInputs(inParams.mRenderTag), inTime, inParams, GetLayerSize(), ioPrefetches);
+    PrefetchLayerInputs(SelectInputs(inParams.mRenderTag), inTime, inParams, GetLayerSize(), ioPrefetches,
+                        LayerFrames::Stacked);
     PrefetchSelf(inTime, inParams, ioPrefetches);
 }
 

@@ -54,7 +54,7 @@ public:
     MediaNodePrefetcher(const Quor::VideoSourceRef& inSource, AsyncReaderRef inAsyncReader,
                         const Quor::SourceFrameRequest& inRequest)
         : mVideoSource(inSource), mAsyncReader(std::move(inAsyncReader)), mRequest(inRequest),
-          mFrameID(inSource->GetFrameID(inRequest))
+          mFrameID(inSource->GetFrameID(inRequest)), mPixels(PixelsAheadScope::GetCurrent())
     {
     }
 
@@ -209,8 +209,8 @@ private:
     /// The completion owns the prefetcher, so that a caller may start a prefetch and let go of it.
     void QueueRead(const SharedReadPtr& inRead)
     {
-        QueueVideoSourcePrefetch(mVideoSource, mRequest, mFrameID,
-                                 [owner = GetSelf(), inRead](Result) { inRead->mIsOver = true; });
+        QueueVideoSourcePrefetch(
+            mVideoSource, mRequest, mFrameID, [owner = GetSelf(), inRead](Result) { inRead->mIsOver = true; }, mPixels);
     }
 
     void StopRead(const SharedRead& inRead) const
@@ -235,6 +235,7 @@ private:
     const AsyncReaderRef mAsyncReader;
     const Quor::SourceFrameRequest mRequest;
     const Guid mFrameID;
+    const PixelsAhead mPixels; ///< As it was chosen where the prefetcher was made.
     std::atomic<bool> mStartFailed = false;
 
     SharedReadPtr mRead; ///< Set while this prefetcher counts in the registry.

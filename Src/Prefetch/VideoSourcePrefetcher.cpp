@@ -2,6 +2,7 @@
 
 #include "KorvFoundation/Executors.h"
 #include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrame.h"
 #include "OLT/CriticalSection.h"
 #include "Prefetch/RenderFailure.h"
 #include "qelcore/Contract.h"
@@ -22,6 +23,7 @@ struct VideoSourcePrefetchRequest
     Quor::SourceFrameRequest mFrame;
     Guid mKey;
     PrefetchCompletion mCompletion;
+    PixelsAhead mPixels = PixelsAhead::Made;
 
     void Complete(Result inResult) const
     {
@@ -94,6 +96,8 @@ Result ReadIntoCache(const VideoSourcePrefetchRequest& inRequest)
         return result;
     if (!frame)
         return kRenderResultFail;
+    if (inRequest.mPixels == PixelsAhead::Made)
+        Nilo::MakePixels(frame);
     if (!inRequest.mKey.IsNull())
         Nilo::SharedVideoFrameCache::InsertIntoCache(frame, inRequest.mKey, Nilo::kCachePriority_Normal);
     return result;
@@ -112,14 +116,28 @@ void CancelRead(const Quor::VideoSourceRef& inSource, std::optional<Guid> inKey)
         read.mapped().Complete(kRenderResultCancelled);
 }
 
+thread_local PixelsAhead tPixelsAhead = PixelsAhead::Made;
+
 } // namespace
 
+PixelsAheadScope::PixelsAheadScope(PixelsAhead inPixels) : mOuter(std::exchange(tPixelsAhead, inPixels)) {}
+
+PixelsAheadScope::~PixelsAheadScope()
+{
+    tPixelsAhead = mOuter;
+}
+
+PixelsAhead PixelsAheadScope::GetCurrent()
+{
+    return tPixelsAhead;
+}
+
 void QueueVideoSourcePrefetch(const Quor::VideoSourceRef& inSource, const Quor::SourceFrameRequest& inRequest,
-                              const Guid& inKey, const PrefetchCompletion& inCompletion)
+                              const Guid& inKey, const PrefetchCompletion& inCompletion, PixelsAhead inPixels)
 {
     QEL_REQUIRE_AS(HasExecutors(), "sVideoSourcePrefetcherQueue != NULL && sImageSourcePrefetcherQueue != NULL");
     const auto& executor = inSource->IsStillImage() ? sImageSourcePrefetcherQueue : sVideoSourcePrefetcherQueue;
-    GetQueuedReads().Add({inSource, inRequest, inKey, inCompletion});
+    GetQueuedReads().Add({inSource, inRequest, inKey, inCompletion, inPixels});
 
     // A stopped executor leaves one read without a task to serve it, and whoever waits for that must be told.
     if (!executor->Post([inSource] { ProcessNextVideoSourcePrefetch(inSource); }))

@@ -24,9 +24,19 @@ CutlistRenderParams ReduceRenderParams(CutlistRenderParams inParams, std::uint32
 CutlistRenderParams GetLayerInputParams(const NodeInput& inInput, const FrameTime& inTime,
                                         const CutlistRenderParams& inParams, LayerSize inSize);
 
+/// How the frames of layers are used: drawn over one another a band of rows at a time, or handed on whole.
+enum class LayerFrames
+{
+    HandedOnWhole,
+    Stacked
+};
+
 /// Prefetches the inputs of layers, each at its own time and with the parameters with which its layer renders it.
+/// Where stacked layers fall on the frame pixel for pixel, the pixels of the frames read ahead are left to be made as
+/// they are drawn.
 void PrefetchLayerInputs(std::span<const NodeInput> inInputs, const FrameTime& inTime,
-                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches);
+                         const CutlistRenderParams& inParams, LayerSize inSize, PrefetchList& ioPrefetches,
+                         LayerFrames inFrames = LayerFrames::HandedOnWhole);
 
 /// An input made ready for one frame. The operations take the parent's time and parameters.
 struct CompositorLayer

@@ -6,6 +6,8 @@
 #include "Zeph/PixelMemory.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Nilo
@@ -22,6 +24,28 @@ constexpr std::int32_t kMaxLinesOfLowerFirstVideo = 576;
 constinit std::atomic<std::size_t> gLiveFrameCount = 0;
 constinit std::atomic<std::size_t> gBytesInUse = 0;
 constinit std::atomic<std::size_t> gByteLimit = kNoFrameMemoryLimit;
+constinit std::atomic<HelpersOfThread> gHelpersForMaking = nullptr;
+
+/// Rows made at once when a frame's pixels are made in bands.
+constexpr std::int32_t kRowsMadeInBand = 64;
+
+/// Makes the whole image, a band of rows at a time on each of the threads that the helpers lend.
+void MakeInBands(const RowMaker& inMaker, const Zeph_Image& inImage)
+{
+    const HelpersOfThread helpersOfThread = gHelpersForMaking;
+    const Zeph_Helpers helpers = helpersOfThread ? helpersOfThread() : Zeph_Helpers{};
+    const auto bands = static_cast<unsigned>((inImage.mHeight + kRowsMadeInBand - 1) / kRowsMadeInBand);
+    if (!helpers || bands < 2)
+        return inMaker(0, inImage);
+    std::atomic<unsigned> next = 0;
+    helpers(bands - 1, [&] {
+        for (unsigned band = next++; band < bands; band = next++)
+        {
+            const std::int32_t top = static_cast<std::int32_t>(band) * kRowsMadeInBand;
+            inMaker(top, inImage.Area({0, top, inImage.mWidth, std::min(top + kRowsMadeInBand, inImage.mHeight)}));
+        }
+    });
+}
 
 /// One frame's share of the limit on frame memory.
 class MemoryClaim
@@ -55,6 +79,13 @@ private:
 
     std::size_t mBytes;
 };
+
+/// The row in memory, 0 or 1, on which the field starts, as Zeph_Image::FieldRows has it; the pixels need not be there.
+std::int32_t FirstRowInMemory(const Zeph_Image& inImage, Field inField)
+{
+    const std::int32_t top = inField == kField_Lower ? 1 : 0;
+    return Zeph_IsOriginBottomLeft(inImage.mFormat) ? (inImage.mHeight - 1 - top) & 1 : top;
+}
 
 /// What a frame and a view of one have in common: a picture in memory and its description.
 class FrameInMemory : public Tavi::IVideoFrame, public Tavi::IVideoFrameAddressable, public Tavi::IVideoFrameRowBytes
@@ -113,11 +144,11 @@ public:
     std::int32_t GetFieldFirstRow(std::uint32_t inFieldIndex) const override
     {
         const Field field = GetFieldAtIndex(mFieldType, mImage.mHeight, inFieldIndex);
-        return mImage.FieldRows(field).mBase == mImage.mBase ? 0 : 1;
+        return FirstRowInMemory(mImage, field);
     }
 
 protected:
-    Zeph_Image mImage;
+    mutable Zeph_Image mImage; ///< Its pixels may be taken only when they are first needed.
 
 private:
     PixelFormat mFormat;
@@ -129,15 +160,60 @@ private:
     std::atomic<std::int32_t> mRenderMilliseconds = 0;
 };
 
-class PooledFrame final : public OLT::Component<PooledFrame, FrameInMemory>
+/// Pixels from the pool, which a maker may make only when they are first read or written: they are taken from the pool
+/// only then. Until then a drawing may have the maker make the rows that it draws in memory of its own.
+class PooledFrame final : public OLT::Component<PooledFrame, FrameInMemory>, public Zeph_RowSource
 {
 public:
-    PooledFrame(PixelFormat inFormat, std::int32_t inWidth, std::int32_t inHeight, PixelAspectRatio inRatio)
+    PooledFrame(PixelFormat inFormat, std::int32_t inWidth, std::int32_t inHeight, PixelAspectRatio inRatio,
+                RowMaker inMaker = {})
         : Component(inFormat, inRatio),
           mClaim(Zeph::AlignedRowBytes(QuorPixelFormatToZephPixelFormat(inFormat), inWidth) * inHeight),
-          mPixels(inWidth, inHeight, QuorPixelFormatToZephPixelFormat(inFormat))
+          mMaker(inMaker ? std::make_shared<const RowMaker>(std::move(inMaker)) : nullptr)
     {
-        mImage = mPixels.Get();
+        const Zeph_PixelFormat format = QuorPixelFormatToZephPixelFormat(inFormat);
+        if (!mMaker.load())
+            mImage = mPixels.emplace(inWidth, inHeight, format).Get();
+        else
+            mImage = {nullptr, static_cast<std::ptrdiff_t>(Zeph::AlignedRowBytes(format, inWidth)), inWidth, inHeight,
+                      format};
+    }
+
+    const std::uint8_t* GetBaseAddress() const override
+    {
+        MakeWhole();
+        return mImage.mBase;
+    }
+
+    std::uint8_t* GetWritableBaseAddress() override
+    {
+        MakeWhole();
+        return FrameInMemory::GetWritableBaseAddress();
+    }
+
+    /// What makes the rows while the pixels are not made; null once they are.
+    const Zeph_RowSource* GetUnmadeRows() const { return mMaker.load() ? this : nullptr; }
+
+    /// What the maker holds is let go of once the pixels are made, and later rows are copied from them.
+    void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const override
+    {
+        if (const std::shared_ptr<const RowMaker> maker = mMaker.load())
+            return (*maker)(inTop, inRows);
+        const Rect rows{0, inTop, mImage.mWidth, inTop + inRows.mHeight};
+        Zeph_Convert(static_cast<Zeph_ConstImage>(mImage).Area(rows), inRows, kRenderQuality_High);
+    }
+
+    /// Throws std::bad_alloc when the pool has no memory for the pixels; a later call tries again.
+    const std::uint8_t* MakeWhole() const override
+    {
+        if (!mMaker.load())
+            return mImage.mBase;
+        std::call_once(mMade, [&] {
+            mImage.mBase = mPixels.emplace(mImage.mWidth, mImage.mHeight, mImage.mFormat).Get().mBase;
+            MakeInBands(*mMaker.load(), mImage);
+            mMaker.store(nullptr);
+        });
+        return mImage.mBase;
     }
 
     Result Fill(FrameFill inFill)
@@ -151,8 +227,10 @@ public:
 
     bool IsAlphaInUse() const override
     {
-        if (mKnownAlpha == Alpha::Unknown)
-            mKnownAlpha = Zeph_IsAlphaInUse(mImage) ? Alpha::InUse : Alpha::Opaque;
+        if (mKnownAlpha != Alpha::Unknown)
+            return mKnownAlpha != Alpha::Opaque;
+        MakeWhole();
+        mKnownAlpha = Zeph_IsAlphaInUse(mImage) ? Alpha::InUse : Alpha::Opaque;
         return mKnownAlpha != Alpha::Opaque;
     }
 
@@ -173,7 +251,9 @@ private:
     };
 
     MemoryClaim mClaim;
-    Zeph::OwnedImage mPixels;
+    mutable std::optional<Zeph::OwnedImage> mPixels;
+    mutable std::atomic<std::shared_ptr<const RowMaker>> mMaker;
+    mutable std::once_flag mMade;
     mutable std::atomic<Alpha> mKnownAlpha = Alpha::Unknown;
     std::atomic<bool> mIsShared = false;
 };
@@ -231,6 +311,24 @@ Result CreateVideoFrame(VideoFrameRef& outFrame, PixelFormat inFormat, std::uint
         if (Succeeded(result))
             outFrame = frame;
         return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kResultOutOfMemory;
+    }
+}
+
+Result CreateVideoFrameFromRows(VideoFrameRef& outFrame, PixelFormat inFormat, std::uint32_t inWidth,
+                                std::uint32_t inHeight, PixelAspectRatio inRatio, RowMaker inMaker)
+{
+    outFrame = nullptr;
+    if (QuorPixelFormatToZephPixelFormat(inFormat) == kZeph_Unsupported || std::min(inWidth, inHeight) < 1 ||
+        std::max(inWidth, inHeight) > kMaxFrameSide || !inRatio.IsValid() || !inMaker)
+        return kResultFail;
+    try
+    {
+        outFrame = OLT::Create<PooledFrame>(inFormat, inWidth, inHeight, inRatio, std::move(inMaker));
+        return kResultOK;
     }
     catch (const std::bad_alloc&)
     {
@@ -325,6 +423,25 @@ Zeph_ConstImage ReadPixels(const VideoFrameRef& inFrame)
 Zeph_Image WritePixels(const VideoFrameRef& inFrame)
 {
     return DescribePixels(inFrame, OLT::Require<Tavi::IVideoFrameAddressable>(inFrame)->GetWritableBaseAddress());
+}
+
+void MakePixels(const VideoFrameRef& inFrame)
+{
+    if (const auto* const pooled = dynamic_cast<const PooledFrame*>(inFrame.Get()))
+        pooled->MakeWhole();
+}
+
+void SetHelpersForMaking(HelpersOfThread inHelpers)
+{
+    gHelpersForMaking = inHelpers;
+}
+
+PixelsToDraw ReadPixelsToDraw(const VideoFrameRef& inFrame)
+{
+    const auto* const pooled = dynamic_cast<const PooledFrame*>(inFrame.Get());
+    if (const Zeph_RowSource* rows = pooled ? pooled->GetUnmadeRows() : nullptr)
+        return {DescribePixels(inFrame, static_cast<const std::uint8_t*>(nullptr)), rows};
+    return {ReadPixels(inFrame)};
 }
 
 } // namespace Nilo

@@ -98,21 +98,27 @@ void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
                  [=](const Pixel& inPixel) { return flattens ? inPixel.WithAlpha(1) : inPixel; });
 }
 
-void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
+void ConvertPlanar(const Zeph_PlanarImage& inSource, std::int32_t inReduction, std::int32_t inTop,
+                   const Zeph_Image& inRows)
 {
-    const std::int32_t width = inDestination.mWidth;
+    const std::int32_t width = inRows.mWidth;
     std::vector<std::array<std::uint8_t, 4>> pixels(width);
     const Zeph_ConstImage interleaved{reinterpret_cast<const std::uint8_t*>(pixels.data()), 0, width, 1,
                                       InterleavedFormatOf(inSource)};
-    PlanarRows rows(inSource, ReductionOf(inSource, width, inDestination.mHeight), TakeBoxMeans);
+    PlanarRows rows(inSource, inReduction, TakeBoxMeans);
     const int shift = rows.IsSubsampled() ? inSource.mChromaShiftX : 0;
-    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
+    for (std::int32_t y = 0; y < inRows.mHeight; ++y)
     {
-        const PlanarRow row = rows.Read(y);
+        const PlanarRow row = rows.Read(inTop + y);
         for (std::int32_t x = 0; x < width; ++x)
             pixels[x] = {row.mCr[x >> shift], row.mCb[x >> shift], row.mY[x], 255};
-        Convert(interleaved, inDestination.Area({0, y, width, y + 1}));
+        Convert(interleaved, inRows.Area({0, y, width, y + 1}));
     }
+}
+
+void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
+{
+    ConvertPlanar(inSource, ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight), 0, inDestination);
 }
 
 void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,

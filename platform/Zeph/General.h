@@ -11,6 +11,9 @@ namespace Zeph::General
 
 void Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination);
 void ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
+/// Rows of the picture reduced by inReduction, from inTop.
+void ConvertPlanar(const Zeph_PlanarImage& inSource, std::int32_t inReduction, std::int32_t inTop,
+                   const Zeph_Image& inRows);
 void Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
               const Zeph_Image& inDestination);
 void Accumulate(std::span<const Zeph_WeightedImage> inSources, const Zeph_Image& inDestination);

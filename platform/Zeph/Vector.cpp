@@ -237,7 +237,42 @@ private:
     RowReader mReader;
 };
 
-/// Shifts that read their sources in place and all draw one area, row by row.
+/// The rows of a picture, or where they are made as they are drawn, those made last, in memory small enough to stay in
+/// the processor's cache until they are drawn.
+class PictureRows
+{
+public:
+    /// Rows made at once: for several layers together, and the destination's, they fit in a core's own cache.
+    static constexpr std::int32_t kRowsMadeAtOnce = 16;
+
+    PictureRows(const Zeph_ConstImage& inPicture, const Zeph_RowSource* inSource)
+        : mPicture(inPicture), mSource(inSource), mRowBytes(Zeph_BytesOfPixels(inPicture.mFormat, inPicture.mWidth)),
+          mMade(inSource ? kRowsMadeAtOnce * mRowBytes : 0)
+    {
+    }
+
+    /// The picture's rows from inTop, fewer than kRowsMadeAtOnce, are those that Row gives next.
+    void Make(std::int32_t inTop, std::int32_t inCount)
+    {
+        if (!mSource)
+            return;
+        mTop = inTop;
+        mRows = {mMade.data(), mRowBytes, mPicture.mWidth, inCount, mPicture.mFormat};
+        mSource->MakeRows(inTop, mRows);
+    }
+
+    const std::uint8_t* Row(std::int32_t inY) const { return mSource ? mRows.Row(inY - mTop) : mPicture.Row(inY); }
+
+private:
+    Zeph_ConstImage mPicture;
+    const Zeph_RowSource* mSource;
+    std::ptrdiff_t mRowBytes;
+    std::vector<std::uint8_t> mMade;
+    Zeph_Image mRows{};
+    std::int32_t mTop = 0;
+};
+
+/// Shifts that read their sources in place, or make their rows as they go, and all draw one area, row by row.
 class ShiftStackDrawing final : public CopyableDrawing<ShiftStackDrawing>
 {
 public:
@@ -249,34 +284,54 @@ public:
     }
 
     ShiftStackDrawing(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
-                      bool inIsLast)
-        : mLayers(inLayers.begin(), inLayers.end()), mBelow(inBelow), mIsLast(inIsLast), mRows(inLayers.size())
+                      const Zeph_RowSource* inBelowRows, bool inIsLast)
+        : mLayers(inLayers.begin(), inLayers.end()), mIsLast(inIsLast), mRows(inLayers.size())
     {
+        for (const auto& [shift, opacity, rows] : mLayers)
+            mSources.emplace_back(shift.mSource, rows);
+        if (inBelow)
+            mBelow.emplace(*inBelow, inBelowRows);
     }
 
     void Draw(const RowBand& inBand) override
     {
-        const Shift& first = mLayers.front().mShift;
-        const std::int32_t left = first.mArea.mLeft;
-        ForEachRow(first.Within(inBand), [&](std::int32_t inY, std::int32_t) {
+        const Rect& area = mLayers.front().mShift.Within(inBand).mArea;
+        // From the bottom up, as the rows are drawn.
+        for (std::int32_t bottom = area.mBottom; bottom > area.mTop; bottom -= PictureRows::kRowsMadeAtOnce)
+        {
+            const RowBand rows{std::max(bottom - PictureRows::kRowsMadeAtOnce, area.mTop), bottom};
             for (std::size_t i = 0; i < mLayers.size(); ++i)
-            {
-                const auto& [shift, opacity] = mLayers[i];
-                mRows[i] = {shift.mSource.Row(inY - shift.mOffset.mY) + (left - shift.mOffset.mX) * kPixelBytes,
-                            opacity};
-            }
-            std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
-            const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
-            GetRowKernels()->mOverEach(mRows, below, mIsLast, row, first.mArea.Width());
-        });
+                mSources[i].Make(rows.mTop - mLayers[i].mShift.mOffset.mY, rows.mBottom - rows.mTop);
+            if (mBelow)
+                mBelow->Make(rows.mTop, rows.mBottom - rows.mTop);
+            DrawRows(rows);
+        }
         // Whoever takes the picture next must see the rows that were stored past the caches.
         if (mIsLast)
             hwy::FlushStream();
     }
 
 private:
+    void DrawRows(const RowBand& inRows)
+    {
+        const Shift& first = mLayers.front().mShift;
+        const std::int32_t left = first.mArea.mLeft;
+        ForEachRow(first.Within(inRows), [&](std::int32_t inY, std::int32_t) {
+            for (std::size_t i = 0; i < mLayers.size(); ++i)
+            {
+                const Shift& shift = mLayers[i].mShift;
+                mRows[i] = {mSources[i].Row(inY - shift.mOffset.mY) + (left - shift.mOffset.mX) * kPixelBytes,
+                            mLayers[i].mOpacity};
+            }
+            std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
+            const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
+            GetRowKernels()->mOverEach(mRows, below, mIsLast, row, first.mArea.Width());
+        });
+    }
+
     std::vector<ShiftLayer> mLayers;
-    std::optional<Zeph_ConstImage> mBelow;
+    std::vector<PictureRows> mSources;
+    std::optional<PictureRows> mBelow;
     bool mIsLast; ///< Nothing is drawn over its rows after it, so they may leave the caches at once.
     std::vector<LayerRow> mRows;
 };
@@ -386,19 +441,26 @@ bool Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestination)
     return true;
 }
 
+bool ConvertPlanar(const Zeph_PlanarImage& inSource, std::int32_t inReduction, std::int32_t inTop,
+                   const Zeph_Image& inRows, bool inPassesCaches)
+{
+    if (!CanWrite(inRows))
+        return false;
+    const RowConversion conversion = MakeConversion(InterleavedFormatOf(inSource), inRows.mFormat);
+    PlanarRows rows(inSource, inReduction, GetRowKernels()->mTakeBoxMeans);
+    for (std::int32_t y = 0; y < inRows.mHeight; ++y)
+        GetRowKernels()->mConvertPlanar(rows.Read(inTop + y), rows.IsSubsampled(), conversion, inPassesCaches,
+                                        inRows.Row(y), inRows.mWidth);
+    // The rows were stored past the caches, and whoever takes the frame next must see them.
+    if (inPassesCaches)
+        hwy::FlushStream();
+    return true;
+}
+
 bool ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
 {
-    if (!CanWrite(inDestination))
-        return false;
-    const RowConversion conversion = MakeConversion(InterleavedFormatOf(inSource), inDestination.mFormat);
-    PlanarRows rows(inSource, ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight),
-                    GetRowKernels()->mTakeBoxMeans);
-    for (std::int32_t y = 0; y < inDestination.mHeight; ++y)
-        GetRowKernels()->mConvertPlanar(rows.Read(y), rows.IsSubsampled(), conversion, inDestination.Row(y),
-                                        inDestination.mWidth);
-    // The rows were stored past the caches, and whoever takes the frame next must see them.
-    hwy::FlushStream();
-    return true;
+    return ConvertPlanar(inSource, ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight), 0, inDestination,
+                         true);
 }
 
 bool Resample(const Zeph_ConstImage& inSource, const Filter& inAcross, const Filter& inDown,
@@ -538,12 +600,12 @@ PartDrawingPtr Prepare(const Shift& inShift, float inOpacity, BlendMode inMode)
 }
 
 PartDrawingPtr Prepare(std::span<const ShiftLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
-                       bool inIsLast)
+                       const Zeph_RowSource* inBelowRows, bool inIsLast)
 {
     const bool canDraw = !inLayers.empty() && std::ranges::all_of(inLayers, [&](const ShiftLayer& inLayer) {
         return ShiftStackDrawing::CanDraw(inLayer, inLayers.front().mShift.mArea);
     });
-    return canDraw ? std::make_unique<ShiftStackDrawing>(inLayers, inBelow, inIsLast) : nullptr;
+    return canDraw ? std::make_unique<ShiftStackDrawing>(inLayers, inBelow, inBelowRows, inIsLast) : nullptr;
 }
 
 PartDrawingPtr Prepare(const Warp& inWarp, float inOpacity, BlendMode inMode)

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace Zeph;
@@ -35,6 +36,12 @@ bool IsValid(const Zeph_ConstImage& inImage)
 bool AreOfOneSize(const Zeph_ConstImage& inA, const Zeph_ConstImage& inB)
 {
     return IsValid(inA) && IsValid(inB) && inA.mWidth == inB.mWidth && inA.mHeight == inB.mHeight;
+}
+
+bool HasPlanes(const Zeph_PlanarImage& inImage)
+{
+    const bool hasKnownSampling = ((inImage.mChromaShiftX | inImage.mChromaShiftY) & ~1) == 0;
+    return inImage.mY && inImage.mCb && inImage.mCr && hasKnownSampling;
 }
 
 template <class Work>
@@ -116,31 +123,59 @@ Rect AsRect(const RowBand& inBand, const Zeph_ConstImage& inImage)
     return {0, inBand.mTop, inImage.mWidth, inBand.mBottom};
 }
 
-/// Copies the rows of the image below a stack into its destination, before the layers are drawn over them.
+/// Copies the rows of the image below a stack into its destination, or makes them there, before the layers are drawn
+/// over them.
 class BelowDrawing final : public CopyableDrawing<BelowDrawing>
 {
 public:
-    BelowDrawing(const Zeph_ConstImage& inBelow, const Zeph_Image& inDestination)
-        : mBelow(inBelow), mDestination(inDestination)
+    BelowDrawing(const Zeph_ConstImage& inBelow, const Zeph_RowSource* inRows, const Zeph_Image& inDestination)
+        : mBelow(inBelow), mRows(inRows), mDestination(inDestination)
     {
     }
 
     void Draw(const RowBand& inBand) override
     {
         const Rect rows = AsRect(inBand, mDestination);
-        CopyPixels(mBelow.Area(rows), mDestination.Area(rows));
+        if (mRows)
+            mRows->MakeRows(inBand.mTop, mDestination.Area(rows));
+        else
+            CopyPixels(mBelow.Area(rows), mDestination.Area(rows));
     }
 
 private:
     Zeph_ConstImage mBelow;
+    const Zeph_RowSource* mRows;
     Zeph_Image mDestination;
 };
 
+/// A picture whose pixels are not made may have no base yet: it is described by its size and format alone.
+bool IsDescribed(const Zeph_ConstImage& inImage, const Zeph_RowSource* inRows)
+{
+    return inRows ? inImage.mWidth > 0 && inImage.mHeight >= 0 && IsSupported(inImage.mFormat) : IsValid(inImage);
+}
+
+/// Whether a layer whose source's rows are made draws of them the whole picture, pixel for pixel, in a run of shifts.
+bool DrawsWholeRows(const Zeph_Layer& inLayer, const Shift& inShift)
+{
+    const Zeph_ConstImage& whole = inLayer.mSource;
+    return inLayer.mSourceRows && inShift.mSource.mBase == whole.mBase && inShift.mSource.mWidth == whole.mWidth &&
+           inShift.mSource.mHeight == whole.mHeight;
+}
+
+/// The layer with its source's pixels made, and in their place.
+Zeph_Layer WithSourceMade(Zeph_Layer inLayer)
+{
+    if (inLayer.mSourceRows)
+        inLayer.mSource.mBase = std::exchange(inLayer.mSourceRows, nullptr)->MakeWhole();
+    return inLayer;
+}
+
 /// Each run of layers that shift in normal mode over one and the same area is drawn as one where it can be. The first
-/// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination.
+/// drawing starts from the image below, rather than from a copy of it, when it covers all of the destination. A source
+/// whose rows are made is made whole before any drawing that cannot make its rows as it goes is prepared.
 std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> inLayers,
                                             const std::optional<Zeph_ConstImage>& inBelow,
-                                            const Zeph_Image& inDestination)
+                                            const Zeph_RowSource* inBelowRows, const Zeph_Image& inDestination)
 {
     std::vector<PartDrawingPtr> drawings;
     std::optional<Zeph_ConstImage> below = inBelow; ///< Until a drawing takes it over.
@@ -148,8 +183,17 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
         PartDrawingPtr drawing = Vector::Prepare(inPart, inOpacity, inMode);
         drawings.push_back(drawing ? std::move(drawing) : General::Prepare(inPart, inOpacity, inMode));
     };
+    const auto prepareLayer = [&](const Zeph_Layer& inLayer, BlendMode inMode) {
+        const Placement placement = PlaceLayer(inLayer);
+        const float opacity = std::min(inLayer.mOpacity, 1.0f);
+        if (placement.mShift)
+            prepare(*placement.mShift, opacity, inMode);
+        for (const Warp& warp : placement.mWarps)
+            prepare(warp, opacity, inMode);
+    };
 
     std::vector<Vector::ShiftLayer> run;
+    std::vector<Zeph_Layer> runLayers; ///< As they were given, to be drawn one by one when the run cannot be one.
     const auto endRun = [&](bool inIsLast) {
         if (run.empty())
             return;
@@ -157,37 +201,39 @@ std::vector<PartDrawingPtr> PrepareDrawings(std::span<const Zeph_StackedLayer> i
         const bool takesBelow = drawings.empty() && below &&
                                 run.front().mShift.mArea == Rect::OfSize(destination.mWidth, destination.mHeight);
         PartDrawingPtr drawing =
-            run.size() > 1 || takesBelow ? Vector::Prepare(run, takesBelow ? below : std::nullopt, inIsLast) : nullptr;
+            run.size() > 1 || takesBelow
+                ? Vector::Prepare(run, takesBelow ? below : std::nullopt, takesBelow ? inBelowRows : nullptr, inIsLast)
+                : nullptr;
         if (drawing && takesBelow)
             below.reset();
         if (drawing)
             drawings.push_back(std::move(drawing));
         else
-            for (const auto& [shift, opacity] : run)
-                prepare(shift, opacity, kBlendMode_Normal);
+            for (const Zeph_Layer& layer : runLayers)
+                prepareLayer(WithSourceMade(layer), kBlendMode_Normal);
         run.clear();
+        runLayers.clear();
     };
 
-    for (const auto& [layer, mode] : inLayers)
+    for (const auto& [given, mode] : inLayers)
     {
+        // A visible area would place a source that has no base yet at an offset from nothing.
+        const Zeph_Layer layer = given.mVisibleArea && given.mSourceRows ? WithSourceMade(given) : given;
         const Placement placement = PlaceLayer(layer);
-        const float opacity = std::min(layer.mOpacity, 1.0f);
         const bool isShift = mode == kBlendMode_Normal && placement.mShift && placement.mWarps.empty();
         if (!isShift || (!run.empty() && placement.mShift->mArea != run.front().mShift.mArea))
             endRun(false);
-        if (isShift)
+        if (isShift && (!layer.mSourceRows || DrawsWholeRows(layer, *placement.mShift)))
         {
-            run.push_back({*placement.mShift, opacity});
+            run.push_back({*placement.mShift, std::min(layer.mOpacity, 1.0f), layer.mSourceRows});
+            runLayers.push_back(layer);
             continue;
         }
-        if (placement.mShift)
-            prepare(*placement.mShift, opacity, mode);
-        for (const Warp& warp : placement.mWarps)
-            prepare(warp, opacity, mode);
+        prepareLayer(WithSourceMade(layer), mode);
     }
     endRun(true);
     if (below)
-        drawings.insert(drawings.begin(), std::make_unique<BelowDrawing>(*below, inDestination));
+        drawings.insert(drawings.begin(), std::make_unique<BelowDrawing>(*below, inBelowRows, inDestination));
     return drawings;
 }
 
@@ -200,12 +246,21 @@ Result Zeph_Convert(const Zeph_ConstImage& inSource, const Zeph_Image& inDestina
 
 Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination)
 {
-    const bool hasPlanes = inSource.mY && inSource.mCb && inSource.mCr;
-    const bool hasKnownSampling = ((inSource.mChromaShiftX | inSource.mChromaShiftY) & ~1) == 0;
     const bool fits = ReductionOf(inSource, inDestination.mWidth, inDestination.mHeight) != 0;
-    return Run(hasPlanes && hasKnownSampling && fits && IsValid(inDestination), [&] {
+    return Run(HasPlanes(inSource) && fits && IsValid(inDestination), [&] {
         if (!Vector::ConvertPlanar(inSource, inDestination))
             General::ConvertPlanar(inSource, inDestination);
+    });
+}
+
+Result Zeph_ConvertPlanarRows(const Zeph_PlanarImage& inSource, std::int32_t inHeight, std::int32_t inTop,
+                              const Zeph_Image& inRows)
+{
+    const std::int32_t reduction = ReductionOf(inSource, inRows.mWidth, inHeight);
+    const bool isInside = inTop >= 0 && inRows.mHeight <= inHeight - inTop;
+    return Run(HasPlanes(inSource) && reduction != 0 && isInside && IsValid(inRows), [&] {
+        if (!Vector::ConvertPlanar(inSource, reduction, inTop, inRows, false))
+            General::ConvertPlanar(inSource, reduction, inTop, inRows);
     });
 }
 
@@ -395,18 +450,21 @@ Result Zeph_MotionWithBlendMode(const Zeph_Layer& inLayer, BlendMode inMode)
 }
 
 Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers, const std::optional<Zeph_ConstImage>& inBelow,
-                        const Zeph_Helpers& inHelpers)
+                        const Zeph_Helpers& inHelpers, const Zeph_RowSource* inBelowRows)
 {
     const Zeph_Image destination = inLayers.empty() ? Zeph_Image{} : inLayers.front().mLayer.mDestination;
     const auto isDrawable = [&](const Zeph_StackedLayer& inLayer) {
         const bool isKnownMode = inLayer.mMode <= kBlendMode_Add || inLayer.mMode == kBlendMode_Normal;
         const Zeph_Image& own = inLayer.mLayer.mDestination;
-        return IsValid(inLayer.mLayer.mSource) && IsValid(own) && isKnownMode && own.mBase == destination.mBase &&
-               own.mRowBytes == destination.mRowBytes && AreOfOneSize(own, destination) &&
-               own.mFormat == destination.mFormat;
+        return IsDescribed(inLayer.mLayer.mSource, inLayer.mLayer.mSourceRows) && IsValid(own) && isKnownMode &&
+               own.mBase == destination.mBase && own.mRowBytes == destination.mRowBytes &&
+               AreOfOneSize(own, destination) && own.mFormat == destination.mFormat;
     };
     const bool isBelowUsable =
-        !inBelow || (AreOfOneSize(*inBelow, destination) && inBelow->mFormat == destination.mFormat);
-    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable,
-               [&] { DrawInBands(PrepareDrawings(inLayers, inBelow, destination), destination, inHelpers); });
+        !inBelow ||
+        (IsDescribed(*inBelow, inBelowRows) && IsValid(destination) && inBelow->mWidth == destination.mWidth &&
+         inBelow->mHeight == destination.mHeight && inBelow->mFormat == destination.mFormat);
+    return Run(std::ranges::all_of(inLayers, isDrawable) && isBelowUsable, [&] {
+        DrawInBands(PrepareDrawings(inLayers, inBelow, inBelowRows, destination), destination, inHelpers);
+    });
 }

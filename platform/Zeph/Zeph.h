@@ -136,6 +136,28 @@ struct Zeph_PlanarImage
 /// stay inside the gamut. An interlaced picture goes into its own size only: a smaller one would mix its fields.
 OLT::Result Zeph_ConvertPlanar(const Zeph_PlanarImage& inSource, const Zeph_Image& inDestination);
 
+/// The rows of what Zeph_ConvertPlanar makes in a destination of inRows's width and inHeight rows: those from inTop
+/// down, as many as inRows has. They stay in the processor's cache for whoever reads them next.
+OLT::Result Zeph_ConvertPlanarRows(const Zeph_PlanarImage& inSource, std::int32_t inHeight, std::int32_t inTop,
+                                   const Zeph_Image& inRows);
+
+/// A picture whose pixels are made only when they are needed, such as one converted from planes. A drawing that reads
+/// it a band of rows at a time makes those rows in memory of its own, which they need not leave, and the picture's own
+/// pixels are never written. Making has no result, since what the pixels are made from is at hand; a maker that finds
+/// it gone throws. Any threads may call at once.
+class Zeph_RowSource
+{
+public:
+    virtual ~Zeph_RowSource() = default;
+
+    /// The picture's rows from inTop down, as many as inRows has; it has the picture's width and format.
+    virtual void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const = 0;
+
+    /// Makes the picture's own pixels, once whoever calls, for a reader that needs them all, and says where they start,
+    /// laid out as the picture was described.
+    virtual const std::uint8_t* MakeWhole() const = 0;
+};
+
 /// Scales the source, or one field of it alone, onto the whole destination. Below medium quality a reduction may
 /// sample bilinearly; from medium on it filters over the whole footprint of each destination pixel.
 OLT::Result Zeph_ScaleConvert(const Zeph_ConstImage& inSource, qelmediatypes::Field inSourceField,
@@ -256,6 +278,10 @@ struct Zeph_Layer
     /// Below medium quality a layer that is drawn smaller is sampled bilinearly from the source itself, as scaling
     /// samples, rather than from its footprint.
     qelmediatypes::RenderQuality mQuality = qelmediatypes::kRenderQuality_High;
+
+    /// When given, the source's pixels are not made yet, and mSource may have no base: only the place that making them
+    /// whole gives is read.
+    const Zeph_RowSource* mSourceRows = nullptr;
 };
 
 /// Edges are anti-aliased and only covered pixels are touched. Between interlaced images each field is drawn by itself,
@@ -276,10 +302,12 @@ struct Zeph_StackedLayer
 /// or else over the destination's own pixels. Every layer has the same destination, and no source shares pixels with
 /// it. The destination is worked on a band of rows at a time, through every layer, so that its rows stay in the
 /// processor's cache from one layer to the next; given helpers, several threads draw bands at once. Fails, having
-/// drawn nothing, when any one layer would.
+/// drawn nothing, when any one layer would. A source whose rows are made, and inBelow when inBelowRows makes its rows,
+/// has its rows made a few at a time as they are drawn where its layer moves by whole pixels in a run that is drawn
+/// as one, or a picture below is copied; otherwise it is made whole before anything is drawn.
 OLT::Result Zeph_MotionStack(std::span<const Zeph_StackedLayer> inLayers,
                              const std::optional<Zeph_ConstImage>& inBelow = std::nullopt,
-                             const Zeph_Helpers& inHelpers = {});
+                             const Zeph_Helpers& inHelpers = {}, const Zeph_RowSource* inBelowRows = nullptr);
 
 /// Scratch memory from the pool, for the length of one operation. Null when there is none.
 void* Zeph_AllocateTransientMemoryBlock(std::size_t inSize);

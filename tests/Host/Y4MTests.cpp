@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -214,6 +215,31 @@ TEST_F(Y4M, AProgressiveFileIsReadAtAHalfOrAQuarterOfItsSizeAsTheLibraryWouldSca
     }
 }
 
+/// A frame whose pixels are not made yet, as a drawing makes its rows: a few at a time from any row, whatever group of
+/// rows a reduced pixel or an interlaced picture's chroma takes, each as the whole picture has it. A frame that was
+/// made already, as one of a size that two reductions share, is not counted.
+void ExpectRowsMadeAFewAtATime(const Tavi::VideoFrameRef& inFrame, const Zeph_ConstImage& inWhole, int& ioCounted)
+{
+    const Nilo::PixelsToDraw toDraw = Nilo::ReadPixelsToDraw(inFrame);
+    if (!toDraw.mRows)
+        return;
+    ++ioCounted;
+    const std::size_t rowBytes = Zeph_BytesOfPixels(inWhole.mFormat, inWhole.mWidth);
+    for (const int count : {1, 3, 16})
+    {
+        std::vector<std::uint8_t> made(rowBytes * count);
+        for (int top = 0; top < inWhole.mHeight; top += count)
+        {
+            const Zeph_Image rows{made.data(), std::ptrdiff_t(rowBytes), inWhole.mWidth,
+                                  std::min(count, inWhole.mHeight - top), inWhole.mFormat};
+            toDraw.mRows->MakeRows(top, rows);
+            for (int y = 0; y < rows.mHeight; ++y)
+                ASSERT_EQ(std::memcmp(rows.Row(y), inWhole.Row(top + y), rowBytes), 0)
+                    << "row " << top + y << " made " << count << " at a time";
+        }
+    }
+}
+
 TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeamAndAtEachSizeThatItOffers)
 {
     // Taller than a band of rows and not a whole number of them, with odd sides that reduced pixels reach past. At
@@ -221,6 +247,7 @@ TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeamAndAtEachSizeThatItOffe
     // quarter.
     constexpr int kHeight = 150;
     std::mt19937 random(7);
+    int unmade = 0;
     const struct
     {
         const char* mSampling;
@@ -278,9 +305,11 @@ TEST_F(Y4M, AFrameIsReadInBandsOfRowsThatMeetWithoutASeamAndAtEachSizeThatItOffe
                                                  kPixelAspectRatio_Square),
                           kResultOK);
                 ASSERT_EQ(Zeph_ConvertPlanar(planes, Nilo::WritePixels(expected)), kResultOK);
+                ExpectRowsMadeAFewAtATime(read, Nilo::ReadPixels(expected), unmade);
                 EXPECT_EQ(LargestDifference(read, expected), 0);
             }
         }
+    EXPECT_GE(unmade, 80) << "frames read with their pixels left to be made";
 }
 
 TEST_F(Y4M, AReducedRenderTakesTheReducedFrameAsItIsUnlessFieldsMustBeTakenApart)

@@ -1,3 +1,6 @@
+#include "KorvFoundation/Executors.h"
+#include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrame.h"
 #include "NodeFixture.h"
 #include "Nodes/AdjustmentProducer.h"
 #include "Nodes/RenderableNodeClipImpl.h"
@@ -6,6 +9,7 @@
 #include "Nodes/RenderableNodeMulticamImpl.h"
 #include "Nodes/RenderableNodeSolidColorImpl.h"
 #include "Nodes/RenderableNodeTransitionImpl.h"
+#include "Support/ManualExecutor.h"
 #include "Support/Reports.h"
 
 namespace Testing
@@ -218,6 +222,44 @@ TEST(MediaConform, KeepsWholePixelsAndTheFieldsOfAnInterlacedRequest)
     };
     for (const auto& test : cases)
         EXPECT_EQ(test.mMedium.GetConformedRect(test.mParams), test.mConformed) << test.mName;
+}
+
+TEST_F(Producers, AStackReadsAheadWithoutMakingThePixelsOfLayersThatFallOnItPixelForPixel)
+{
+    ManualExecutor& reads = MakeManual(sVideoSourcePrefetcherQueue);
+    const auto stackOf = [](bool inLeavesPixelsUnmade) {
+        std::vector<ScriptedSourceRef> sources;
+        for (int i = 0; i < 3; ++i)
+            sources.push_back(CreateScriptedSource({.mLeavesPixelsUnmade = inLeavesPixelsUnmade}));
+        const auto clip = [&](int inIndex) {
+            return Host::Clip{.mMedia = Host::CreateMedia(sources[inIndex]), .mDuration = Frames(4)};
+        };
+        Host::Clip seeThrough = clip(1), inset = clip(2);
+        seeThrough.mOpacity = Host::Opacity{50};
+        inset.mMotion = Host::Motion{.mScale = 50};
+        return std::pair{Stack({clip(0), seeThrough, inset}), sources};
+    };
+    const auto [sequence, sources] = stackOf(true);
+    const CutlistRenderParams params = ParamsFor(sequence, 1);
+    for (const PrefetchRef& prefetch : PrefetchWith(params))
+        ASSERT_EQ(prefetch->InitiatePrefetch(), kResultOK);
+    reads.RunAll();
+
+    const auto isUnmade = [&](const ScriptedSourceRef& inSource) {
+        const VideoFrameRef frame =
+            Nilo::SharedVideoFrameCache::RetrieveFromCache(inSource->GetFrameID(inSource->RequestFor(1)));
+        EXPECT_TRUE(frame) << "read ahead";
+        return frame && Nilo::ReadPixelsToDraw(frame).mRows;
+    };
+    EXPECT_TRUE(isUnmade(sources[0])) << "the bottom layer";
+    EXPECT_TRUE(isUnmade(sources[1])) << "a see-through layer";
+    EXPECT_FALSE(isUnmade(sources[2])) << "an inset, which is drawn from its whole frame";
+
+    const VideoFrameRef drawn = RenderWith(params);
+    const VideoFrameRef expected = RenderWith(ParamsFor(stackOf(false).first, 1));
+    ASSERT_TRUE(drawn && expected);
+    EXPECT_EQ(LargestDifference(drawn, expected), 0);
+    EXPECT_TRUE(isUnmade(sources[1])) << "drawn a band at a time";
 }
 
 TEST_F(Producers, MediaAndClipNodesAreNotTakenForEachOther)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <gmock/gmock.h>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -618,6 +619,107 @@ TEST(ImageLayers, LayersThatShiftOverOneAreaAreDrawnTogetherAsOneAfterTheOther)
             {
                 SCOPED_TRACE(name);
                 ExpectTheLayersOneByOne(stacked, format, height, true);
+            }
+}
+
+/// A picture whose pixels are not there until they are made: it is described without a base, as a frame whose pixels
+/// are not taken yet, and its own memory holds other pixels until it is made whole.
+class MadeOnDemand final : public Zeph_RowSource
+{
+public:
+    explicit MadeOnDemand(const TightImage& inPicture) : mPicture(inPicture), mOwn(inPicture)
+    {
+        std::ranges::fill(mOwn.mBytes, 0x5A);
+    }
+
+    void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const override
+    {
+        ++mRowCalls;
+        const Zeph_ConstImage picture = const_cast<TightImage&>(mPicture).Get();
+        for (std::int32_t y = 0; y < inRows.mHeight; ++y)
+            std::memcpy(inRows.Row(y), picture.Row(inTop + y), Zeph_BytesOfPixels(inRows.mFormat, inRows.mWidth));
+    }
+
+    const std::uint8_t* MakeWhole() const override
+    {
+        const std::lock_guard lock(mMutex);
+        mOwn.mBytes = mPicture.mBytes;
+        mIsWhole = true;
+        return mOwn.mBytes.data();
+    }
+
+    Zeph_ConstImage Get() const
+    {
+        Zeph_ConstImage described = mOwn.Get();
+        described.mBase = nullptr;
+        return described;
+    }
+    bool IsWhole() const { return mIsWhole; }
+    int GetRowCalls() const { return mRowCalls; }
+
+private:
+    const TightImage mPicture;
+    mutable TightImage mOwn;
+    mutable std::mutex mMutex;
+    mutable std::atomic<bool> mIsWhole = false;
+    mutable std::atomic<int> mRowCalls = 0;
+};
+
+TEST(ImageLayers, SourcesWhosePixelsAreMadeAsTheyAreDrawnGiveTheSamePicture)
+{
+    // A run that covers the picture takes the picture below, even a run of one; below a run that is shifted, or an
+    // inset, the picture below is made into the destination. A layer that turns, an inset that is no run, or one that
+    // shows only a part of its source is made whole, since only runs of whole sources make their rows as they go.
+    const Zeph_Layer turned{.mScaleX = 0.5f, .mScaleY = 0.5f, .mRotation = 10};
+    const struct
+    {
+        const char* mName;
+        std::vector<Zeph_Layer> mLayers;
+        std::vector<bool> mMadeWhole;
+    } cases[] = {{"a run over all", {{.mOpacity = 0.5f}, {.mOpacity = 0.4f}, {.mDestinationY = 0.5f}}, {0, 0, 0}},
+                 {"a run that is shifted", {{.mDestinationX = 0.52f}, {.mDestinationX = 0.52f}}, {0, 0}},
+                 {"a turned layer", {{.mOpacity = 0.5f}, turned}, {0, 1}},
+                 {"an inset alone", {{.mDestinationX = 0.6f}}, {1}},
+                 {"a visible area", {{.mVisibleArea = Rect{20, 10, 400, 50}, .mOpacity = 0.5f}}, {1}}};
+    for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u})
+        for (const int height : {90, 91})
+            for (const auto& [name, layers, madeWhole] : cases)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << name << ", " << testing::PrintToString(format) << ", height " << height);
+                std::vector<std::unique_ptr<MadeOnDemand>> made;
+                std::vector<TightImage> sources;
+                for (int i = 0; i < std::ssize(layers); ++i)
+                {
+                    sources.emplace_back(MakeFrame(kStackWidth, height, Noise(i), format));
+                    made.push_back(std::make_unique<MadeOnDemand>(sources.back()));
+                }
+                TightImage below(MakeFrame(kStackWidth, height, Noise(99), format));
+                const MadeOnDemand madeBelow(below);
+                TightImage expected(kStackWidth, height, format), drawn(kStackWidth, height, format);
+
+                std::vector<Zeph_StackedLayer> present, onDemand;
+                for (int i = 0; i < std::ssize(layers); ++i)
+                {
+                    Zeph_Layer layer = layers[i];
+                    layer.mSource = sources[i].Get();
+                    layer.mDestination = expected.Get();
+                    present.push_back({layer});
+                    layer.mSource = made[i]->Get();
+                    layer.mSourceRows = made[i].get();
+                    layer.mDestination = drawn.Get();
+                    onDemand.push_back({layer});
+                }
+                ASSERT_EQ(Zeph_MotionStack(present, below.Get()), kResultOK);
+                ASSERT_EQ(Zeph_MotionStack(onDemand, madeBelow.Get(), HelpOnThreads, &madeBelow), kResultOK);
+                EXPECT_EQ(drawn.mBytes, expected.mBytes);
+                for (int i = 0; i < std::ssize(layers); ++i)
+                {
+                    EXPECT_EQ(made[i]->IsWhole(), madeWhole[i]) << "layer " << i;
+                    EXPECT_EQ(made[i]->GetRowCalls() > 0, !madeWhole[i]) << "layer " << i;
+                }
+                EXPECT_FALSE(madeBelow.IsWhole());
+                EXPECT_GT(madeBelow.GetRowCalls(), 0) << "the picture below";
             }
 }
 

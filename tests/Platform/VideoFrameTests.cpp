@@ -124,6 +124,113 @@ TEST(VideoFrame, AMarkedFrameIsMarkedTimedAndAskedOfItsAlphaOnManyThreads)
     EXPECT_LT(frame->GetRenderMilliseconds(), 4);
 }
 
+/// Makes rows of a picture in which every pixel differs, and counts the rows that it made and the calls.
+struct CountingMaker
+{
+    static constexpr int kWidth = 100;
+    static constexpr int kHeight = 150;
+
+    /// Opaque.
+    static std::uint8_t Level(int inX, int inY, int inChannel)
+    {
+        return inChannel == 3 ? 255 : std::uint8_t(inX * 3 + inY * 7 + inChannel);
+    }
+
+    RowMaker Get()
+    {
+        return [this](std::int32_t inTop, const Zeph_Image& inRows) {
+            ++mCalls;
+            mRows += inRows.mHeight;
+            for (int y = 0; y < inRows.mHeight; ++y)
+                for (int x = 0; x < inRows.mWidth; ++x)
+                    for (int channel = 0; channel < 4; ++channel)
+                        inRows.Row(y)[4 * x + channel] = Level(x, inTop + y, channel);
+        };
+    }
+
+    static bool IsThePicture(const Zeph_ConstImage& inImage, int inTop = 0)
+    {
+        for (int y = 0; y < inImage.mHeight; ++y)
+            for (int x = 0; x < inImage.mWidth; ++x)
+                for (int channel = 0; channel < 4; ++channel)
+                    if (inImage.Row(y)[4 * x + channel] != Level(x, inTop + y, channel))
+                        return false;
+        return true;
+    }
+
+    std::atomic<int> mCalls = 0;
+    std::atomic<int> mRows = 0;
+};
+
+/// Helpers on threads of their own, as many as are asked for up to three.
+Zeph_Helpers HelpersOnThreads()
+{
+    return [](unsigned inMostHelpers, const std::function<void()>& inWork) {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 0; i < std::min(inMostHelpers, 3u); ++i)
+            helpers.emplace_back(inWork);
+        inWork();
+    };
+}
+
+TEST(VideoFrame, PixelsMadeWhenFirstNeededAreMadeOnceWhoeverAsksAndRowsAreMadeAlike)
+{
+    CountingMaker maker;
+    VideoFrameRef frame;
+    ASSERT_EQ(CreateVideoFrameFromRows(frame, kBGRA, maker.kWidth, maker.kHeight, kSquare, maker.Get()), kResultOK);
+
+    // A drawing gets the rows to make, and the pixels' place, and nothing is made for it.
+    const PixelsToDraw toDraw = ReadPixelsToDraw(frame);
+    ASSERT_NE(toDraw.mRows, nullptr);
+    EXPECT_EQ(toDraw.mImage.mWidth, maker.kWidth);
+    EXPECT_EQ(toDraw.mImage.mHeight, maker.kHeight);
+    EXPECT_EQ(maker.mCalls, 0);
+    TightImage rows(maker.kWidth, 3, kBGRA);
+    toDraw.mRows->MakeRows(10, rows.Get());
+    EXPECT_TRUE(CountingMaker::IsThePicture(rows.Get(), 10));
+
+    // Readers on many threads at once all see the whole picture, which is made once.
+    const int callsBefore = maker.mCalls;
+    {
+        std::vector<std::jthread> readers;
+        for (int reader = 0; reader < 4; ++reader)
+            readers.emplace_back([&] { EXPECT_TRUE(CountingMaker::IsThePicture(ReadPixels(frame))); });
+    }
+    EXPECT_EQ(maker.mCalls, callsBefore + 1);
+    EXPECT_EQ(ReadPixelsToDraw(frame).mRows, nullptr);
+    EXPECT_FALSE(frame->IsAlphaInUse()) << "made before it is scanned";
+
+    // A drawing that took the rows before they were made goes on making them, now from the pixels.
+    std::ranges::fill(rows.mBytes, 0);
+    toDraw.mRows->MakeRows(140, rows.Get());
+    EXPECT_TRUE(CountingMaker::IsThePicture(rows.Get(), 140));
+    EXPECT_EQ(maker.mCalls, callsBefore + 1);
+
+    EXPECT_EQ(CreateVideoFrameFromRows(frame, kBGRA, 4, 4, kSquare, {}), kResultFail) << "no maker";
+    EXPECT_EQ(CreateVideoFrameFromRows(frame, kBGRA, 0, 4, kSquare, maker.Get()), kResultFail) << "no width";
+}
+
+TEST(VideoFrame, PixelsMadeWithHelpersAreMadeInBandsThatMakeEveryRowOnce)
+{
+    struct LentHelpers
+    {
+        LentHelpers() { SetHelpersForMaking(HelpersOnThreads); }
+        ~LentHelpers() { SetHelpersForMaking(nullptr); }
+    };
+    CountingMaker maker;
+    VideoFrameRef frame;
+    ASSERT_EQ(CreateVideoFrameFromRows(frame, kBGRA, maker.kWidth, maker.kHeight, kSquare, maker.Get()), kResultOK);
+    {
+        const LentHelpers lent;
+        MakePixels(frame);
+    }
+
+    EXPECT_GT(maker.mCalls, 1);
+    EXPECT_EQ(maker.mRows, maker.kHeight);
+    EXPECT_TRUE(CountingMaker::IsThePicture(ReadPixels(frame)));
+    EXPECT_EQ(maker.mRows, maker.kHeight) << "made once";
+}
+
 TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
 {
     const auto copied = [](const VideoFrameRef& inSource, FieldType inReadAs, FieldType inType, int inHeight) {

@@ -1,6 +1,7 @@
 #include "Korv/RenderResult.h"
 #include "KorvFoundation/Executors.h"
 #include "Nilo/SharedVideoFrameCache.h"
+#include "Nilo/VideoFrame.h"
 #include "Prefetch/MediaNodePrefetcher.h"
 #include "Prefetch/VideoSourcePrefetcher.h"
 #include "Support/ManualExecutor.h"
@@ -64,6 +65,29 @@ TEST_F(Prefetcher, SeveralOfOneFrameShareOneReadAndKeepItsFrameInTheCache)
     prefetches.clear();
     SharedVideoFrameCache::Clear();
     EXPECT_EQ(SharedVideoFrameCache::RetrieveFromCache(key), nullptr);
+}
+
+TEST_F(Prefetcher, AFrameReadAheadHasItsPixelsMadeUnlessTheyAreLeftToItsDrawing)
+{
+    const ScriptedSourceRef source = CreateScriptedSource({.mLeavesPixelsUnmade = true});
+    const PrefetchRef made = Start(source, 1);
+    PrefetchRef left;
+    {
+        const PixelsAheadScope scope(PixelsAhead::LeftToDrawing);
+        left = Start(source, 2);
+    }
+    const PrefetchRef madeAfterwards = Start(source, 3);
+    mExecutor.RunAll();
+
+    const auto isUnmade = [](const PrefetchRef& inPrefetch) {
+        VideoFrameRef frame;
+        EXPECT_EQ(inPrefetch->GetPrefetchedFrame(frame), kResultOK);
+        return Nilo::ReadPixelsToDraw(frame).mRows != nullptr;
+    };
+    EXPECT_FALSE(isUnmade(made));
+    EXPECT_TRUE(isUnmade(left));
+    EXPECT_FALSE(isUnmade(madeAfterwards)) << "the choice ends with its scope";
+    EXPECT_EQ(Poll(left), "2");
 }
 
 TEST_F(Prefetcher, OnlyTheLastToCancelStopsTheRead)

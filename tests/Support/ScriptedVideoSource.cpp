@@ -3,6 +3,7 @@
 #include "Graph/IdentityHash.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "Support/UnusableFrame.h"
+#include "qelcore/Contract.h"
 
 #include <cmath>
 #include <set>
@@ -157,6 +158,8 @@ Result ScriptedVideoSource::GetVideoFrame(const Quor::SourceFrameRequest& inRequ
         return result;
     outFrame->SetFieldType(mScript.mFieldType);
     Paint(outFrame, number);
+    if (mScript.mLeavesPixelsUnmade)
+        outFrame = LeftUnmade(outFrame);
     if (!key.IsNull())
         SharedVideoFrameCache::InsertIntoCache(outFrame, key, Nilo::kCachePriority_Normal);
     return kResultOK;
@@ -195,6 +198,25 @@ Result ScriptedVideoSource::BeginRead(std::int64_t inFrame)
         mReads.push_back(inFrame);
     }
     return mScript.mOnRead ? mScript.mOnRead(inFrame) : kResultOK;
+}
+
+/// A frame of the same picture whose pixels are copied from the painted one when they are first needed.
+Tavi::VideoFrameRef ScriptedVideoSource::LeftUnmade(const Tavi::VideoFrameRef& inPainted) const
+{
+    Tavi::VideoFrameRef frame;
+    const Rect bounds = inPainted->GetBounds();
+    const Nilo::RowMaker copy = [inPainted](std::int32_t inTop, const Zeph_Image& inRows) {
+        const Zeph_ConstImage rows =
+            Nilo::ReadPixels(inPainted).Area({0, inTop, inRows.mWidth, inTop + inRows.mHeight});
+        QEL_ENSURE(Succeeded(Zeph_Convert(rows, inRows, kRenderQuality_High)));
+    };
+    QEL_ENSURE(Succeeded(Nilo::CreateVideoFrameFromRows(frame, inPainted->GetPixelFormat(), bounds.Width(),
+                                                        bounds.Height(), inPainted->GetPixelAspectRatio(), copy)));
+    frame->SetFieldType(inPainted->GetFieldType());
+    // As a reader that knows its samples have no alpha says so.
+    if (!inPainted->IsAlphaInUse())
+        frame->NotifyOpaque();
+    return frame;
 }
 
 void ScriptedVideoSource::Paint(const Tavi::VideoFrameRef& ioFrame, std::int64_t inFrame) const

@@ -44,6 +44,7 @@ struct SourceScript
     bool mHasFrameIDs = true; ///< Without them nothing is cached, and every read makes a frame that is not shared.
     bool mGivesFrames = true; ///< When false, a handing-over read succeeds without a frame.
     bool mGivesUnusableFrames = false; ///< Hands over frames that no image routine can read or write.
+    bool mLeavesPixelsUnmade = false;  ///< Its frames' pixels are made when they are first needed.
     bool mIsAsyncReader = false;       ///< Its asynchronous reads never finish by themselves.
     Result mAsyncStartResult = kResultOK;
     double mAsyncTimeout = 1;
@@ -116,6 +117,7 @@ private:
     std::int64_t GetFrameNumber(TickTime inTime) const;
     Result BeginRead(std::int64_t inFrame);
     void Paint(const Tavi::VideoFrameRef& ioFrame, std::int64_t inFrame) const;
+    Tavi::VideoFrameRef LeftUnmade(const Tavi::VideoFrameRef& inPainted) const;
 
     const Guid mID = Guid::CreateUnique();
     const std::shared_ptr<void> mToken = std::make_shared<int>();

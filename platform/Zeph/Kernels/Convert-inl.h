@@ -110,7 +110,7 @@ struct FixedChannel
 
 /// Whole steps of kFixedLanes pixels into 4:4:4:4, in integers; the count of pixels done.
 std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
-                                  std::uint8_t* outRow, std::ptrdiff_t inCount)
+                                  bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     std::array<FixedChannel, 3> channels;
     for (std::size_t channel = 0; channel < channels.size(); ++channel)
@@ -123,7 +123,8 @@ std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled
     const Half<Rebind<std::uint32_t, decltype(kFixedLevels)>> pixels;
     // A converted frame is seldom read again before it leaves the caches: stores that pass them by save the reads that
     // ordinary stores would make of the lines they fill. The caller flushes them.
-    const bool streams = reinterpret_cast<std::uintptr_t>(outRow) % (MaxLanes(pixels) * kPixelBytes) == 0;
+    const bool streams =
+        inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (MaxLanes(pixels) * kPixelBytes) == 0;
     std::ptrdiff_t x = 0;
     for (; x + kFixedLanes <= inCount; x += kFixedLanes)
     {
@@ -165,12 +166,12 @@ void ConvertPlanarRowInFloats(const PlanarRow& inSource, bool inIsSubsampled, co
 }
 
 void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
-                      std::uint8_t* outRow, std::ptrdiff_t inCount)
+                      bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     const bool isPlain = !(inConversion.mTo & (kZeph_Packed | kZeph_Reversed));
     const std::ptrdiff_t done =
         isPlain && inConversion.mFixed
-            ? ConvertPlanarFixed(inSource, inIsSubsampled, *inConversion.mFixed, outRow, inCount)
+            ? ConvertPlanarFixed(inSource, inIsSubsampled, *inConversion.mFixed, inPassesCaches, outRow, inCount)
             : 0;
     const std::ptrdiff_t chromaDone = inIsSubsampled ? done / 2 : done;
     ConvertPlanarRowInFloats({inSource.mY + done, inSource.mCb + chromaDone, inSource.mCr + chromaDone}, inIsSubsampled,

@@ -59,8 +59,9 @@ struct RowKernels
     using Out = std::uint8_t*;
 
     void (*mConvert)(In inSource, const RowConversion& inConversion, Out outRow, std::ptrdiff_t inCount);
+    /// A row that is to pass the caches is stored as mOverEach stores one.
     void (*mConvertPlanar)(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
-                           Out outRow, std::ptrdiff_t inCount);
+                           bool inPassesCaches, Out outRow, std::ptrdiff_t inCount);
     BoxMeans mTakeBoxMeans;
 
     /// The weights are positive and add up to no more than 1.
