@@ -3,7 +3,6 @@
 #include "Zeph/Planar.h"
 #include "host/FrameSource.h"
 #include "host/Y4MLayout.h"
-#include "qelcore/Contract.h"
 #include "qelcore/Debug.h"
 
 #include <algorithm>
@@ -212,7 +211,8 @@ public:
                 const Result made = inTop == 0 && inRows.mHeight == height
                                         ? file->ReadBands(inFrame, position, inRows)
                                         : file->ReadRows(position, height, inTop, inRows);
-                QEL_ENSURE(Succeeded(made));
+                if (Failed(made))
+                    file->ThrowUnreadable(inFrame);
             });
     }
 
@@ -363,6 +363,13 @@ private:
                                 " should begin");
             inPosition = mPositions.back() + mLayout.GetFrameSize();
         }
+    }
+
+    /// A frame that was read before the file shrank has no samples to make its pixels of.
+    [[noreturn]] void ThrowUnreadable(std::int64_t inFrame) const
+    {
+        throw std::runtime_error(mPath + ": frame " + std::to_string(inFrame) +
+                                 " is no longer in the file whole, which changed after the frame was read");
     }
 
     /// The failure's code names neither the file nor the frame, so a report does.

@@ -439,6 +439,14 @@ TEST_F(Y4M, AFrameThatIsCutShortFailsItsReadAndIsReportedByFileAndNumber)
     EXPECT_THAT(log.GetReports(),
                 testing::Contains(testing::Field(&qelcore::debug::Report::mMessage,
                                                  testing::HasSubstr("with " + std::to_string(kKept) + " of"))));
+
+    // A frame read before the file shrank keeps its samples in the file until its pixels are made, and fails then,
+    // as a read that names the file and the frame.
+    const auto early = Open(whole);
+    ASSERT_EQ(Read(early, 1, frame), kResultOK);
+    std::filesystem::resize_file(mPath, whole.size() - 1);
+    EXPECT_THAT([&] { Nilo::ReadPixels(frame); }, testing::ThrowsMessage<std::runtime_error>(testing::AllOf(
+                                                      testing::HasSubstr(mPath), testing::HasSubstr("frame 1 "))));
 }
 
 TEST_F(Y4M, ADamagedFileIsRefusedOrReadButNeverCrashes)
