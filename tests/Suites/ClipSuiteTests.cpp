@@ -219,13 +219,28 @@ TEST_F(ClipSuites, TheSourceDescribesItsFrames)
                 ElementsAre(kSDKBGRA, 20, 10, 4, 3, kWqFieldType_UpperFirst, kWqRenderQuality_High));
 }
 
-TEST_F(ClipSuites, APlugInIsOfferedTheSmallerSizesOfAProgressiveFileAndGetsTheOneThatItAsks)
+TEST_F(ClipSuites, APlugInIsOfferedTheSmallerSizesOfAProgressiveFileAndGetsEachOneThatItAsks)
 {
+    // Pictures 1 to 3 pixels wide reduce to one width at more than one size, and must still be read inside the frame.
     const std::string path = std::filesystem::temp_directory_path() / (Guid::CreateUnique().AsUTF8() + ".y4m");
-    for (const FieldType fieldType : {kFieldType_Progressive, kFieldType_UpperFirst})
+    const struct
     {
-        Host::Y4MWriter writer(path, {40, 24, kFrameRate_Video25, fieldType});
-        writer.Write(MakeFrame(40, 24, kRed));
+        std::uint32_t mWidth;
+        std::uint32_t mHeight;
+        FieldType mFieldType;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> mOffered;
+    } cases[] = {
+        {40, 24, kFieldType_Progressive, {{40, 24}, {20, 12}, {10, 6}}},
+        {40, 24, kFieldType_UpperFirst, {{40, 24}}},
+        {1, 5, kFieldType_Progressive, {{1, 5}, {1, 3}, {1, 2}}},
+        {2, 5, kFieldType_Progressive, {{2, 5}, {1, 3}, {1, 2}}},
+        {3, 5, kFieldType_Progressive, {{3, 5}, {2, 3}, {1, 2}}},
+    };
+    for (const auto& [width, height, fieldType, offered] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << width << " × " << height << ", " << fieldType);
+        Host::Y4MWriter writer(path, {width, height, kFrameRate_Video25, fieldType});
+        writer.Write(MakeFrame(width, height, kRed));
         writer.Close();
         const WqClipID clip = RegisterClip(Host::OpenY4M(path));
         std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
@@ -233,26 +248,21 @@ TEST_F(ClipSuites, APlugInIsOfferedTheSmallerSizesOfAProgressiveFileAndGetsTheOn
         mClips.GetFrameSizeCount(clip, kSDKBGRA, &count);
         for (std::int32_t i = 0; i < count; ++i)
         {
-            auto& [width, height] = sizes.emplace_back();
-            mClips.GetFrameSize(clip, kSDKBGRA, i, &width, &height);
+            auto& [offeredWidth, offeredHeight] = sizes.emplace_back();
+            mClips.GetFrameSize(clip, kSDKBGRA, i, &offeredWidth, &offeredHeight);
         }
+        EXPECT_EQ(sizes, offered) << "halving an interlaced picture's height would mix its fields";
 
-        const WqTime time = 0;
-        const WqClipFrameRequest half{kSDKBGRA, 20, 12};
-        ZpixHandle handle = nullptr;
-        ASSERT_EQ(mClips.RenderFrame(clip, &time, &half, 1, true, &handle), kSuiteResult_Success);
-        const VideoFrameRef frame = TakeFrame(handle);
-        if (IsInterlaced(fieldType))
+        for (const auto& [askedWidth, askedHeight] : sizes)
         {
-            EXPECT_THAT(sizes, ElementsAre(std::pair(40u, 24u))) << "halving the height would mix the fields";
-            EXPECT_EQ(frame->GetBounds(), Rect::OfSize(40, 24));
+            const WqTime time = 0;
+            const WqClipFrameRequest asked{kSDKBGRA, askedWidth, askedHeight};
+            ZpixHandle handle = nullptr;
+            ASSERT_EQ(mClips.RenderFrame(clip, &time, &asked, 1, true, &handle), kSuiteResult_Success);
+            const VideoFrameRef frame = TakeFrame(handle);
+            EXPECT_EQ(frame->GetBounds(), Rect::OfSize(askedWidth, askedHeight));
+            EXPECT_TRUE(Shows(frame, kRed));
         }
-        else
-        {
-            EXPECT_THAT(sizes, ElementsAre(std::pair(40u, 24u), std::pair(20u, 12u), std::pair(10u, 6u)));
-            EXPECT_EQ(frame->GetBounds(), Rect::OfSize(20, 12));
-        }
-        EXPECT_TRUE(Shows(frame, kRed));
     }
     std::filesystem::remove(path);
 }
