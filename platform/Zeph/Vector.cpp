@@ -6,10 +6,12 @@
 
 #include <hwy/cache_control.h>
 
+#include <array>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <ranges>
+#include <span>
 
 namespace Zeph::Vector
 {
@@ -237,6 +239,92 @@ private:
     RowReader mReader;
 };
 
+/// Memory for rows that are made and drawn at once, whose contents nobody keeps. It is not set, a copy has none until
+/// it is asked for, and what is given back serves the next on the same thread, whose core is likely to hold it still.
+class WorkingMemory
+{
+public:
+    explicit WorkingMemory(std::size_t inSize) : mSize(inSize) {}
+    WorkingMemory(const WorkingMemory& inOther) : mSize(inOther.mSize) {}
+    WorkingMemory& operator=(const WorkingMemory&) = delete;
+
+    ~WorkingMemory()
+    {
+        if (mBytes)
+            IdleBlocks::OfThisThread().GiveBack({mBytes, mSize});
+    }
+
+    std::uint8_t* Get()
+    {
+        if (!mBytes)
+            mBytes = IdleBlocks::OfThisThread().Take(mSize);
+        return mBytes;
+    }
+
+private:
+    struct Block
+    {
+        std::uint8_t* mBytes = nullptr;
+        std::size_t mSize = 0;
+    };
+
+    /// Enough for the rows of a stack of several layers.
+    static constexpr std::size_t kMostIdleBlocks = 16;
+    static constexpr std::size_t kMostIdleBytes = std::size_t{2} << 20;
+    static constexpr std::align_val_t kAlignment{kRowAlignment};
+
+    /// Held in place, so that giving back never fails.
+    class IdleBlocks
+    {
+    public:
+        static IdleBlocks& OfThisThread()
+        {
+            thread_local IdleBlocks sIdle;
+            return sIdle;
+        }
+
+        IdleBlocks() = default;
+        IdleBlocks(const IdleBlocks&) = delete;
+        IdleBlocks& operator=(const IdleBlocks&) = delete;
+
+        ~IdleBlocks()
+        {
+            for (const Block& block : std::span(mBlocks).first(mCount))
+                Free(block);
+        }
+
+        std::uint8_t* Take(std::size_t inSize)
+        {
+            const auto idle = std::span(mBlocks).first(mCount);
+            const auto found = std::ranges::find(idle, inSize, &Block::mSize);
+            if (found == idle.end())
+                return static_cast<std::uint8_t*>(::operator new(inSize, kAlignment));
+            std::uint8_t* const bytes = found->mBytes;
+            *found = mBlocks[--mCount];
+            mBytes -= inSize;
+            return bytes;
+        }
+
+        void GiveBack(const Block& inBlock) noexcept
+        {
+            if (mCount == mBlocks.size() || mBytes + inBlock.mSize > kMostIdleBytes)
+                return Free(inBlock);
+            mBlocks[mCount++] = inBlock;
+            mBytes += inBlock.mSize;
+        }
+
+    private:
+        static void Free(const Block& inBlock) { ::operator delete(inBlock.mBytes, kAlignment); }
+
+        std::array<Block, kMostIdleBlocks> mBlocks;
+        std::size_t mCount = 0;
+        std::size_t mBytes = 0;
+    };
+
+    std::size_t mSize;
+    std::uint8_t* mBytes = nullptr;
+};
+
 /// The rows of a picture, or where they are made as they are drawn, those made last, in memory small enough to stay in
 /// the processor's cache until they are drawn.
 class PictureRows
@@ -251,15 +339,20 @@ public:
     {
     }
 
+    bool AreMadeAsDrawn() const { return mSource; }
+
     /// The picture's rows from inTop, fewer than kRowsMadeAtOnce, are those that Row gives next.
     void Make(std::int32_t inTop, std::int32_t inCount)
     {
         if (!mSource)
             return;
         mTop = inTop;
-        mRows = {mMade.data(), mRowBytes, mPicture.mWidth, inCount, mPicture.mFormat};
+        mRows = {mMade.Get(), mRowBytes, mPicture.mWidth, inCount, mPicture.mFormat};
         mSource->MakeRows(inTop, mRows);
     }
+
+    /// The picture's rows from inTop, made in memory of the caller's.
+    void MakeInto(std::int32_t inTop, const Zeph_Image& outRows) const { mSource->MakeRows(inTop, outRows); }
 
     const std::uint8_t* Row(std::int32_t inY) const { return mSource ? mRows.Row(inY - mTop) : mPicture.Row(inY); }
 
@@ -267,7 +360,7 @@ private:
     Zeph_ConstImage mPicture;
     const Zeph_RowSource* mSource;
     std::ptrdiff_t mRowBytes;
-    std::vector<std::uint8_t> mMade;
+    WorkingMemory mMade;
     Zeph_Image mRows{};
     std::int32_t mTop = 0;
 };
@@ -302,9 +395,12 @@ public:
             const RowBand rows{std::max(bottom - PictureRows::kRowsMadeAtOnce, area.mTop), bottom};
             for (std::size_t i = 0; i < mLayers.size(); ++i)
                 mSources[i].Make(rows.mTop - mLayers[i].mShift.mOffset.mY, rows.mBottom - rows.mTop);
-            if (mBelow)
-                mBelow->Make(rows.mTop, rows.mBottom - rows.mTop);
-            DrawRows(rows);
+            // Rows made as they are drawn are made where the layers are drawn over them, which the stack covers.
+            const bool drawsInPlace = mBelow && mBelow->AreMadeAsDrawn();
+            if (drawsInPlace)
+                mBelow->MakeInto(rows.mTop, mLayers.front().mShift.mDestination.Area(
+                                                {area.mLeft, rows.mTop, area.mRight, rows.mBottom}));
+            DrawRows(rows, drawsInPlace);
         }
         // Whoever takes the picture next must see the rows that were stored past the caches.
         if (mIsLast)
@@ -312,7 +408,7 @@ public:
     }
 
 private:
-    void DrawRows(const RowBand& inRows)
+    void DrawRows(const RowBand& inRows, bool inDrawsInPlace)
     {
         const Shift& first = mLayers.front().mShift;
         const std::int32_t left = first.mArea.mLeft;
@@ -324,7 +420,7 @@ private:
                             mLayers[i].mOpacity};
             }
             std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
-            const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
+            const std::uint8_t* const below = mBelow && !inDrawsInPlace ? mBelow->Row(inY) + left * kPixelBytes : row;
             GetRowKernels()->mOverEach(mRows, below, mIsLast, row, first.mArea.Width());
         });
     }
