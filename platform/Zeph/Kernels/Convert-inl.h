@@ -94,59 +94,108 @@ HWY_INLINE FixedLevels LoadFixedPairs(const std::uint8_t* inBytes)
     return BitCast(kFixedLevels, levels | ShiftLeft<16>(levels));
 }
 
-/// One channel of the result, from 0 to 255.
-struct FixedChannel
+/// A channel's sum brought down to a level, from 0 to 255.
+HWY_INLINE FixedLevels ToFixedLevel(FixedLevels inSum)
 {
-    std::array<FixedLevels, 3> mFactors;
-    FixedLevels mConstant;
+    return Min(Max(ShiftRight<kFixedFractionBits>(inSum), Zero(kFixedLevels)), Set(kFixedLevels, 255));
+}
 
-    HWY_INLINE FixedLevels Apply(FixedLevels inFirst, FixedLevels inSecond, FixedLevels inThird) const
+/// The three channels' sums of a step of pixels. Sums in 16 bits do not overflow, so the terms may come in any order,
+/// and a term of a factor of 0 is 0.
+class FixedSums
+{
+public:
+    explicit FixedSums(const FixedTransform& inTransform)
     {
-        const FixedLevels sum = mConstant + MulFixedPoint15(inFirst, mFactors[0]) +
-                                MulFixedPoint15(inSecond, mFactors[1]) + MulFixedPoint15(inThird, mFactors[2]);
-        return Min(Max(ShiftRight<kFixedFractionBits>(sum), Zero(kFixedLevels)), Set(kFixedLevels, 255));
+        const auto& factors = inTransform.mFactors;
+        for (std::size_t channel = 0; channel < mFactors.size(); ++channel)
+        {
+            for (std::size_t input = 0; input < mFactors[channel].size(); ++input)
+                mFactors[channel][input] = Set(kFixedLevels, factors[channel][input]);
+            mConstants[channel] = Set(kFixedLevels, inTransform.mConstants[channel]);
+        }
+        mIsColorDifference = factors[0][2] == factors[1][2] && factors[1][2] == factors[2][2] && factors[0][0] == 0 &&
+                             factors[2][1] == 0;
     }
+
+    /// Whether all three channels take one luma term, blue no red difference and red no blue one, as from any Y'CbCr to
+    /// RGB.
+    bool IsColorDifference() const { return mIsColorDifference; }
+
+    template <bool kIsColorDifference>
+    HWY_INLINE std::array<FixedLevels, 3> Sum(FixedLevels inCr, FixedLevels inCb, FixedLevels inY) const
+    {
+        const auto term = [&](FixedLevels inLevels, std::size_t inChannel, std::size_t inInput) {
+            return MulFixedPoint15(inLevels, mFactors[inChannel][inInput]);
+        };
+        if constexpr (kIsColorDifference)
+        {
+            const FixedLevels luma = term(inY, 0, 2);
+            return {mConstants[0] + luma + term(inCb, 0, 1), mConstants[1] + luma + term(inCr, 1, 0) + term(inCb, 1, 1),
+                    mConstants[2] + luma + term(inCr, 2, 0)};
+        }
+        std::array<FixedLevels, 3> sums;
+        for (std::size_t channel = 0; channel < sums.size(); ++channel)
+            sums[channel] =
+                mConstants[channel] + term(inCr, channel, 0) + term(inCb, channel, 1) + term(inY, channel, 2);
+        return sums;
+    }
+
+private:
+    std::array<std::array<FixedLevels, 3>, 3> mFactors; ///< Of each channel, for red difference, blue difference, luma.
+    std::array<FixedLevels, 3> mConstants;
+    bool mIsColorDifference;
 };
 
-/// Whole steps of kFixedLanes pixels into 4:4:4:4, in integers; the count of pixels done.
-std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
-                                  bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
+/// Whole steps of kFixedLanes pixels into 4:4:4:4; the count of pixels done.
+template <bool kIsColorDifference>
+std::ptrdiff_t ConvertPlanarFixedAs(PlanarRow inSource, bool inIsSubsampled, const FixedSums& inSums, bool inStreams,
+                                    std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
-    std::array<FixedChannel, 3> channels;
-    for (std::size_t channel = 0; channel < channels.size(); ++channel)
-    {
-        for (std::size_t i = 0; i < 3; ++i)
-            channels[channel].mFactors[i] = Set(kFixedLevels, inTransform.mFactors[channel][i]);
-        channels[channel].mConstant = Set(kFixedLevels, inTransform.mConstants[channel]);
-    }
     const RebindToUnsigned<decltype(kFixedLevels)> words;
-    const Half<Rebind<std::uint32_t, decltype(kFixedLevels)>> pixels;
-    // A converted frame is seldom read again before it leaves the caches: stores that pass them by save the reads that
-    // ordinary stores would make of the lines they fill. The caller flushes them.
-    const bool streams =
-        inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (MaxLanes(pixels) * kPixelBytes) == 0;
+    const Repartition<std::uint32_t, decltype(words)> pixels;
+    const auto opaque = Set(words, kOpaqueAlpha >> 16);
+    const auto store = [&](auto inPixels, std::ptrdiff_t inX) {
+        auto* const to = reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes);
+        if (inStreams)
+            Stream(BitCast(pixels, inPixels), pixels, to);
+        else
+            StoreU(BitCast(pixels, inPixels), pixels, to);
+    };
     std::ptrdiff_t x = 0;
     for (; x + kFixedLanes <= inCount; x += kFixedLanes)
     {
         const auto chroma = [&](const std::uint8_t* inPlane) {
             return inIsSubsampled ? LoadFixedPairs(inPlane + x / 2) : LoadFixedLevels(inPlane + x);
         };
-        const FixedLevels cr = chroma(inSource.mCr), cb = chroma(inSource.mCb), y = LoadFixedLevels(inSource.mY + x);
-        const auto firstTwo = BitCast(words, channels[0].Apply(cr, cb, y) | ShiftLeft<8>(channels[1].Apply(cr, cb, y)));
-        const auto third = BitCast(words, channels[2].Apply(cr, cb, y));
-        const auto store = [&](auto inFirstTwo, auto inThird, std::ptrdiff_t inX) {
-            const auto joined = PromoteTo(pixels, inFirstTwo) | ShiftLeft<16>(PromoteTo(pixels, inThird));
-            auto* const to = reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes);
-            if (streams)
-                Stream(joined | Set(pixels, kOpaqueAlpha), pixels, to);
-            else
-                StoreU(joined | Set(pixels, kOpaqueAlpha), pixels, to);
-        };
-        store(LowerHalf(firstTwo), LowerHalf(third), x);
-        const Half<decltype(words)> half;
-        store(UpperHalf(half, firstTwo), UpperHalf(half, third), x + kFixedLanes / 2);
+        const auto [first, second, third] = inSums.Sum<kIsColorDifference>(chroma(inSource.mCr), chroma(inSource.mCb),
+                                                                           LoadFixedLevels(inSource.mY + x));
+        // The first two channels in a pixel's lower half, the third and alpha in its upper one.
+        const auto lower = BitCast(words, ToFixedLevel(first) | ShiftLeft<8>(ToFixedLevel(second)));
+        const auto upper = BitCast(words, ToFixedLevel(third)) | opaque;
+        // Interleaving pairs the halves within each block of 128 bits, which puts the pixels of the second block
+        // before those of the first block's upper half.
+        auto start = InterleaveLower(words, lower, upper), end = InterleaveUpper(words, lower, upper);
+        if constexpr (kFixedLanes * sizeof(std::int16_t) > 16)
+            std::tie(start, end) = std::pair(ConcatLowerLower(words, end, start), ConcatUpperUpper(words, end, start));
+        store(start, x);
+        store(end, x + kFixedLanes / 2);
     }
     return x;
+}
+
+/// Whole steps of kFixedLanes pixels into 4:4:4:4, in integers; the count of pixels done.
+std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
+                                  bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    // A converted frame is seldom read again before it leaves the caches: stores that pass them by save the reads that
+    // ordinary stores would make of the lines they fill. The caller flushes them.
+    const bool streams =
+        inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kFixedLanes / 2 * kPixelBytes) == 0;
+    const FixedSums sums(inTransform);
+    return sums.IsColorDifference()
+               ? ConvertPlanarFixedAs<true>(inSource, inIsSubsampled, sums, streams, outRow, inCount)
+               : ConvertPlanarFixedAs<false>(inSource, inIsSubsampled, sums, streams, outRow, inCount);
 }
 
 void ConvertPlanarRowInFloats(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
