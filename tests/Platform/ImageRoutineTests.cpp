@@ -612,10 +612,13 @@ TEST(ImageLayers, LayersThatShiftOverOneAreaAreDrawnTogetherAsOneAfterTheOther)
                                              {{.mDestinationX = 0.7f}, kBlendMode_Normal, 300, 40},
                                              {{.mDestinationX = 0.7f, .mOpacity = 0.4f}, kBlendMode_Normal, 300, 40}};
     const std::vector<StackedSource> oneRun = {{{}}, {{.mOpacity = 0.5f}}, {{.mOpacity = 0.8f}}};
+    std::vector<StackedSource> longRun;
+    for (const float opacity : {1.0f, 0.5f, 0.8f, 0.3f, 1.0f, 0.6f, 0.9f, 0.2f, 0.7f, 0.4f, 0.55f})
+        longRun.push_back({{.mOpacity = opacity}});
     // The vector routines draw runs together in the formats that they mix in; in another, the layers go one by one.
     for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u})
         for (const int height : {90, 91})
-            for (const auto& [name, stacked] : {std::pair{"runs", runs}, {"one run", oneRun}})
+            for (const auto& [name, stacked] : {std::pair{"runs", runs}, {"one run", oneRun}, {"a long run", longRun}})
             {
                 SCOPED_TRACE(name);
                 ExpectTheLayersOneByOne(stacked, format, height, true);

@@ -1,11 +1,22 @@
 // Part of RowKernels.cpp: one row over another, and alpha by itself.
 
+/// An opacity as the share of a wholly opaque pixel, in 16 bits.
+HWY_INLINE std::uint16_t OpacityWord(float inOpacity)
+{
+    return static_cast<std::uint16_t>(inOpacity * 32768);
+}
+
 /// Each pixel's alpha times the opacity, as ToShares gives it.
-HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, float inOpacity)
+HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, std::uint16_t inOpacityWord)
 {
     const Pixels alpha = ShiftRight<24>(inPixels);
     const auto stretched = BitCast(kWords, alpha | ShiftLeft<16>(alpha)) * Set(kWords, 257);
-    return BitCast(kShorts, MulHigh(stretched, Set(kWords, static_cast<std::uint16_t>(inOpacity * 32768))));
+    return BitCast(kShorts, MulHigh(stretched, Set(kWords, inOpacityWord)));
+}
+
+HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, float inOpacity)
+{
+    return SharesOfAlpha(inPixels, OpacityWord(inOpacity));
 }
 
 HWY_INLINE Pixels OverOpaque(Pixels inAbove, float inOpacity, Pixels inBelow)
@@ -35,20 +46,81 @@ void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow
     });
 }
 
-/// The pixels stay in registers from one layer to the next, and are the same as OverRow gives layer by layer.
-void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow, bool inPassesCaches,
-                 std::uint8_t* outRow, std::ptrdiff_t inCount)
+/// A layer of a stack, with what its opacity gives an opaque pixel worked out once.
+struct StackedRow
 {
-    const bool streams = inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kLanes * kPixelBytes) == 0;
+    const std::uint8_t* mPixels;
+    float mOpacity;
+    std::uint16_t mOpacityWord;
+    std::int16_t mShareWhereOpaque;
+};
+
+/// Over an opaque pixel, each byte is interpolated by itself: the even and odd bytes of the pixels, each in 16 bits of
+/// its own as Interpolate takes them, are carried from layer to layer, and stay within a byte. The result is opaque.
+class OpaqueBelow
+{
+public:
+    HWY_INLINE explicit OpaqueBelow(Pixels inBelow) : mEven(EvenBytes(inBelow)), mOdd(OddBytes(inBelow)) {}
+
+    HWY_INLINE void DrawOver(Pixels inAbove, const StackedRow& inLayer)
+    {
+        const Shorts share =
+            AreOpaque(inAbove) ? Set(kShorts, inLayer.mShareWhereOpaque) : SharesOfAlpha(inAbove, inLayer.mOpacityWord);
+        mEven = mEven + MulFixedPoint15(EvenBytes(inAbove) - mEven, share);
+        mOdd = (mOdd + MulFixedPoint15(OddBytes(inAbove) - mOdd, share)) | BitCast(kShorts, Bits(kOpaqueAlpha >> 8));
+    }
+
+    HWY_INLINE Pixels Get() const { return FromBytes(mEven, mOdd); }
+
+private:
+    Shorts mEven;
+    Shorts mOdd;
+};
+
+/// Up to this many layers are drawn with the pixels kept in registers; the next ones are drawn over what they stored.
+constexpr std::size_t kLayersAtOnce = 8;
+
+/// The pixels stay in registers from one layer to the next, and are the same as OverRow gives layer by layer.
+void OverEachRowOnce(std::span<const StackedRow> inLayers, const std::uint8_t* inBelow, bool inStreams,
+                     std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         Pixels pixels = LoadPixels(inBelow, inX, inSome);
-        for (const auto& [above, opacity] : inLayers)
-            pixels = OverAny(LoadPixels(above, inX, inSome), opacity, pixels);
-        if (streams && inSome == kLanes)
+        auto layer = inLayers.begin();
+        for (; layer != inLayers.end() && !AreOpaque(pixels); ++layer)
+            pixels = Over(LoadPixels(layer->mPixels, inX, inSome), layer->mOpacity, pixels);
+        if (layer != inLayers.end())
+        {
+            OpaqueBelow opaque(pixels);
+            for (; layer != inLayers.end(); ++layer)
+                opaque.DrawOver(LoadPixels(layer->mPixels, inX, inSome), *layer);
+            pixels = opaque.Get();
+        }
+        if (inStreams && inSome == kLanes)
             Stream(pixels, kPixels, reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes));
         else
             StorePixels(pixels, outRow, inX, inSome);
     });
+}
+
+void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow, bool inPassesCaches,
+                 std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    const bool streams = inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kLanes * kPixelBytes) == 0;
+    std::array<StackedRow, kLayersAtOnce> layers;
+    while (!inLayers.empty())
+    {
+        const std::size_t count = std::min(inLayers.size(), layers.size());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto [pixels, opacity] = inLayers[i];
+            const std::uint16_t word = OpacityWord(opacity);
+            layers[i] = {pixels, opacity, word, GetLane(SharesOfAlpha(Bits(kOpaqueAlpha), word))};
+        }
+        inLayers = inLayers.subspan(count);
+        OverEachRowOnce(std::span(layers).first(count), inBelow, streams && inLayers.empty(), outRow, inCount);
+        inBelow = outRow;
+    }
 }
 
 void FlattenRow(const std::uint8_t* inSource, float inOpacity, std::uint32_t inBlack, std::uint8_t* outRow,
