@@ -339,8 +339,6 @@ public:
     {
     }
 
-    bool AreMadeAsDrawn() const { return mSource; }
-
     /// The picture's rows from inTop, fewer than kRowsMadeAtOnce, are those that Row gives next.
     void Make(std::int32_t inTop, std::int32_t inCount)
     {
@@ -350,9 +348,6 @@ public:
         mRows = {mMade.Get(), mRowBytes, mPicture.mWidth, inCount, mPicture.mFormat};
         mSource->MakeRows(inTop, mRows);
     }
-
-    /// The picture's rows from inTop, made in memory of the caller's.
-    void MakeInto(std::int32_t inTop, const Zeph_Image& outRows) const { mSource->MakeRows(inTop, outRows); }
 
     const std::uint8_t* Row(std::int32_t inY) const { return mSource ? mRows.Row(inY - mTop) : mPicture.Row(inY); }
 
@@ -395,12 +390,10 @@ public:
             const RowBand rows{std::max(bottom - PictureRows::kRowsMadeAtOnce, area.mTop), bottom};
             for (std::size_t i = 0; i < mLayers.size(); ++i)
                 mSources[i].Make(rows.mTop - mLayers[i].mShift.mOffset.mY, rows.mBottom - rows.mTop);
-            // Rows made as they are drawn are made where the layers are drawn over them, which the stack covers.
-            const bool drawsInPlace = mBelow && mBelow->AreMadeAsDrawn();
-            if (drawsInPlace)
-                mBelow->MakeInto(rows.mTop, mLayers.front().mShift.mDestination.Area(
-                                                {area.mLeft, rows.mTop, area.mRight, rows.mBottom}));
-            DrawRows(rows, drawsInPlace);
+            // Made apart from the destination, whose rows are then only written, past the caches.
+            if (mBelow)
+                mBelow->Make(rows.mTop, rows.mBottom - rows.mTop);
+            DrawRows(rows);
         }
         // Whoever takes the picture next must see the rows that were stored past the caches.
         if (mIsLast)
@@ -408,7 +401,7 @@ public:
     }
 
 private:
-    void DrawRows(const RowBand& inRows, bool inDrawsInPlace)
+    void DrawRows(const RowBand& inRows)
     {
         const Shift& first = mLayers.front().mShift;
         const std::int32_t left = first.mArea.mLeft;
@@ -420,7 +413,7 @@ private:
                             mLayers[i].mOpacity};
             }
             std::uint8_t* const row = first.mDestination.Row(inY) + left * kPixelBytes;
-            const std::uint8_t* const below = mBelow && !inDrawsInPlace ? mBelow->Row(inY) + left * kPixelBytes : row;
+            const std::uint8_t* const below = mBelow ? mBelow->Row(inY) + left * kPixelBytes : row;
             GetRowKernels()->mOverEach(mRows, below, mIsLast, row, first.mArea.Width());
         });
     }
