@@ -1,6 +1,7 @@
 #include "ImageFixtures.h"
 
 #include "Zeph/General.h"
+#include "Zeph/Kernels/RowKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -615,14 +616,23 @@ TEST(ImageLayers, LayersThatShiftOverOneAreaAreDrawnTogetherAsOneAfterTheOther)
     std::vector<StackedSource> longRun;
     for (const float opacity : {1.0f, 0.5f, 0.8f, 0.3f, 1.0f, 0.6f, 0.9f, 0.2f, 0.7f, 0.4f, 0.55f})
         longRun.push_back({{.mOpacity = opacity}});
-    // The vector routines draw runs together in the formats that they mix in; in another, the layers go one by one.
-    for (const PixelFormat format : {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u})
-        for (const int height : {90, 91})
-            for (const auto& [name, stacked] : {std::pair{"runs", runs}, {"one run", oneRun}, {"a long run", longRun}})
-            {
-                SCOPED_TRACE(name);
-                ExpectTheLayersOneByOne(stacked, format, height, true);
-            }
+    // The vector routines draw runs together in the formats that they mix in, with each instruction set that the
+    // processor has; in another format, the layers go one by one.
+    for (const Zeph::RowKernelSet& set : Zeph::GetSupportedRowKernelSets())
+    {
+        SCOPED_TRACE(set.mName);
+        Zeph::UseRowKernelsForTest(set.mSelect());
+        for (const PixelFormat format :
+             {kPixelFormat_BGRA_4444_8u, kPixelFormat_VUYA_4444_8u, kPixelFormat_BGRA_4444_16u})
+            for (const int height : {90, 91})
+                for (const auto& [name, stacked] :
+                     {std::pair{"runs", runs}, {"one run", oneRun}, {"a long run", longRun}})
+                {
+                    SCOPED_TRACE(name);
+                    ExpectTheLayersOneByOne(stacked, format, height, true);
+                }
+    }
+    Zeph::UseRowKernelsForTest(nullptr);
 }
 
 /// A picture whose pixels are not there until they are made: it is described without a base, as a frame whose pixels
