@@ -108,7 +108,8 @@ void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow
 {
     const bool streams = inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kLanes * kPixelBytes) == 0;
     std::array<StackedRow, kLayersAtOnce> layers;
-    while (!inLayers.empty())
+    // Without layers, the row below is stored as it is.
+    do
     {
         const std::size_t count = std::min(inLayers.size(), layers.size());
         for (std::size_t i = 0; i < count; ++i)
@@ -120,7 +121,7 @@ void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow
         inLayers = inLayers.subspan(count);
         OverEachRowOnce(std::span(layers).first(count), inBelow, streams && inLayers.empty(), outRow, inCount);
         inBelow = outRow;
-    }
+    } while (!inLayers.empty());
 }
 
 void FlattenRow(const std::uint8_t* inSource, float inOpacity, std::uint32_t inBlack, std::uint8_t* outRow,
