@@ -151,10 +151,15 @@ private:
 class Crowd final : public OLT::WeakComponent<Crowd, IRenderFrameClient>
 {
 public:
-    Crowd(std::vector<StressSubject> inSubjects, RenderableSourceRef inSource, std::uint32_t inSeed)
-        : mSeed(inSeed), mSubjects(std::move(inSubjects)), mSource(std::move(inSource))
+    /// The last inHeldBack subjects are left alone until they are let in.
+    Crowd(std::vector<StressSubject> inSubjects, RenderableSourceRef inSource, std::uint32_t inSeed,
+          std::size_t inHeldBack = 0)
+        : mSeed(inSeed), mSubjects(std::move(inSubjects)), mSource(std::move(inSource)),
+          mSubjectsInPlay(mSubjects.size() - inHeldBack)
     {
     }
+
+    void LetAllSubjectsIn() { mSubjectsInPlay = mSubjects.size(); }
 
     void Work(std::uint32_t inSeed, Clock::time_point inUntil)
     {
@@ -239,7 +244,7 @@ private:
     /// The views are shared by all threads, and now and then one is replaced with its requests still open.
     View GetView(Random& ioRandom)
     {
-        View fresh{RenderFrameRef(new RenderFrame), &mSubjects[ioRandom() % mSubjects.size()]};
+        View fresh{RenderFrameRef(new RenderFrame), &mSubjects[ioRandom() % mSubjectsInPlay]};
         fresh.mRenderer->SetOutputRect(kSmallRect, kPixelAspectRatio_Square);
         fresh.mRenderer->SetCacheFlags(ioRandom() % 3 ? kCacheFlags_None : kCacheFlags_All);
         fresh.mRenderer->SetAcceleratedRenderer(fresh.mSubject->mAcceleratedRenderer);
@@ -350,6 +355,7 @@ private:
     const std::uint32_t mSeed;
     const std::vector<StressSubject> mSubjects;
     const RenderableSourceRef mSource;
+    std::atomic<std::size_t> mSubjectsInPlay;
     Ledger mLedger;
     std::mutex mViewsMutex;
     std::array<View, 6> mViews;
@@ -385,24 +391,30 @@ void Stress(Ending inEnding)
     const RenderFrameQueueRef queue = RenderFrameQueue::Create();
     const ScriptedSourceRef reader = MakeUnreliableReader(seed);
     std::vector<StressSubject> subjects = MakeStressSubjects(reader, seed);
-    if (inEnding == Ending::ShutdownInFlight)
+    // Renders of the silent feed hold render threads until the shutdown, so they may come only once the pictures
+    // that the pass checks are in; the crowd then works on until the shutdown, so that the feed is sure to be waited
+    // on.
+    const bool shutsDownInFlight = inEnding == Ending::ShutdownInFlight;
+    if (shutsDownInFlight)
         subjects.push_back(MakeSilentFeed());
-    auto crowd = OLT::Create<Crowd>(std::move(subjects), MakeSourceOf(reader), seed);
+    auto crowd = OLT::Create<Crowd>(std::move(subjects), MakeSourceOf(reader), seed, shutsDownInFlight ? 1 : 0);
+    const Clock::time_point workUntil = shutsDownInFlight ? Clock::time_point::max() : until;
     {
         std::vector<std::jthread> threads;
         for (std::uint32_t thread = 0; thread < 4; ++thread)
-            threads.emplace_back([&, thread] { crowd->Work(Scramble(~seed, thread), until); });
-        if (inEnding == Ending::ShutdownInFlight)
+            threads.emplace_back([&, thread] { crowd->Work(Scramble(~seed, thread), workUntil); });
+        if (shutsDownInFlight)
         {
             // The crowd goes on while the library shuts down, and every synchronous caller must come back.
             EXPECT_GE(crowd->WaitForPictures(kPicturesBeforeShutdown, until), kPicturesBeforeShutdown)
                 << "pictures answered before the shutdown began";
+            crowd->LetAllSubjectsIn();
             WaitForPushPullWaiters(kWaitingReadsAtShutdown);
             Vistrel::Shutdown();
             crowd->StopWorking();
         }
     }
-    if (inEnding == Ending::ShutdownInFlight)
+    if (shutsDownInFlight)
         crowd->WaitUntilIdle();
     else
     {
