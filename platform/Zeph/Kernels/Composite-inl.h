@@ -67,12 +67,15 @@ public:
         const Shorts share =
             AreOpaque(inAbove) ? Set(kShorts, inLayer.mShareWhereOpaque) : SharesOfAlpha(inAbove, inLayer.mOpacityWord);
         mEven = mEven + MulFixedPoint15(EvenBytes(inAbove) - mEven, share);
-        mOdd = (mOdd + MulFixedPoint15(OddBytes(inAbove) - mOdd, share)) | BitCast(kShorts, Bits(kOpaqueAlpha >> 8));
+        mOdd = (mOdd + MulFixedPoint15(OddBytes(inAbove) - mOdd, share)) | BitCast(kShorts, Bits(kOpaqueOddBytes));
     }
 
     HWY_INLINE Pixels Get() const { return FromBytes(mEven, mOdd); }
 
 private:
+    /// Opaque alpha where OddBytes puts it, in the lower byte of a pixel's upper 16 bits.
+    static constexpr std::uint32_t kOpaqueOddBytes = kOpaqueAlpha >> 8;
+
     Shorts mEven;
     Shorts mOdd;
 };

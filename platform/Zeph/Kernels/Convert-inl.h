@@ -100,6 +100,20 @@ HWY_INLINE FixedLevels ToFixedLevel(FixedLevels inSum)
     return Min(Max(ShiftRight<kFixedFractionBits>(inSum), Zero(kFixedLevels)), Set(kFixedLevels, 255));
 }
 
+/// The inputs of a channel's sum, and the channels of a conversion to RGB, in the order of the transform.
+enum FixedInput : std::size_t
+{
+    kRedDifference,
+    kBlueDifference,
+    kLuma
+};
+enum FixedChannel : std::size_t
+{
+    kBlue,
+    kGreen,
+    kRed
+};
+
 /// The three channels' sums of a step of pixels. Sums in 16 bits do not overflow, so the terms may come in any order,
 /// and a term of a factor of 0 is 0.
 class FixedSums
@@ -114,8 +128,9 @@ public:
                 mFactors[channel][input] = Set(kFixedLevels, factors[channel][input]);
             mConstants[channel] = Set(kFixedLevels, inTransform.mConstants[channel]);
         }
-        mIsColorDifference = factors[0][2] == factors[1][2] && factors[1][2] == factors[2][2] && factors[0][0] == 0 &&
-                             factors[2][1] == 0;
+        mIsColorDifference = factors[kBlue][kLuma] == factors[kGreen][kLuma] &&
+                             factors[kGreen][kLuma] == factors[kRed][kLuma] && factors[kBlue][kRedDifference] == 0 &&
+                             factors[kRed][kBlueDifference] == 0;
     }
 
     /// Whether all three channels take one luma term, blue no red difference and red no blue one, as from any Y'CbCr to
@@ -130,22 +145,27 @@ public:
         };
         if constexpr (kIsColorDifference)
         {
-            const FixedLevels luma = term(inY, 0, 2);
-            return {mConstants[0] + luma + term(inCb, 0, 1), mConstants[1] + luma + term(inCr, 1, 0) + term(inCb, 1, 1),
-                    mConstants[2] + luma + term(inCr, 2, 0)};
+            const FixedLevels luma = term(inY, kBlue, kLuma);
+            return {mConstants[kBlue] + luma + term(inCb, kBlue, kBlueDifference),
+                    mConstants[kGreen] + luma + term(inCr, kGreen, kRedDifference) +
+                        term(inCb, kGreen, kBlueDifference),
+                    mConstants[kRed] + luma + term(inCr, kRed, kRedDifference)};
         }
         std::array<FixedLevels, 3> sums;
         for (std::size_t channel = 0; channel < sums.size(); ++channel)
-            sums[channel] =
-                mConstants[channel] + term(inCr, channel, 0) + term(inCb, channel, 1) + term(inY, channel, 2);
+            sums[channel] = mConstants[channel] + term(inCr, channel, kRedDifference) +
+                            term(inCb, channel, kBlueDifference) + term(inY, channel, kLuma);
         return sums;
     }
 
 private:
-    std::array<std::array<FixedLevels, 3>, 3> mFactors; ///< Of each channel, for red difference, blue difference, luma.
+    std::array<std::array<FixedLevels, 3>, 3> mFactors; ///< Of each channel, for each input.
     std::array<FixedLevels, 3> mConstants;
     bool mIsColorDifference;
 };
+
+/// The unit within which vectors interleave their lanes.
+constexpr std::size_t kBlockBytes = 16;
 
 /// Whole steps of kFixedLanes pixels into 4:4:4:4; the count of pixels done.
 template <bool kIsColorDifference>
@@ -176,7 +196,7 @@ std::ptrdiff_t ConvertPlanarFixedAs(PlanarRow inSource, bool inIsSubsampled, con
         // Interleaving pairs the halves within each block of 128 bits, which puts the pixels of the second block
         // before those of the first block's upper half.
         auto start = InterleaveLower(words, lower, upper), end = InterleaveUpper(words, lower, upper);
-        if constexpr (kFixedLanes * sizeof(std::int16_t) > 16)
+        if constexpr (kFixedLanes * sizeof(std::int16_t) > kBlockBytes)
             std::tie(start, end) = std::pair(ConcatLowerLower(words, end, start), ConcatUpperUpper(words, end, start));
         store(start, x);
         store(end, x + kFixedLanes / 2);
