@@ -169,10 +169,10 @@ public:
                 RowMaker inMaker = {})
         : Component(inFormat, inRatio),
           mClaim(Zeph::AlignedRowBytes(QuorPixelFormatToZephPixelFormat(inFormat), inWidth) * inHeight),
-          mMaker(inMaker ? std::make_shared<const RowMaker>(std::move(inMaker)) : nullptr)
+          mMaker(inMaker ? std::make_shared<const RowMaker>(std::move(inMaker)) : nullptr), mIsMade(!mMaker)
     {
         const Zeph_PixelFormat format = QuorPixelFormatToZephPixelFormat(inFormat);
-        if (!mMaker.load())
+        if (mIsMade)
             mImage = mPixels.emplace(inWidth, inHeight, format).Get();
         else
             mImage = {nullptr, static_cast<std::ptrdiff_t>(Zeph::AlignedRowBytes(format, inWidth)), inWidth, inHeight,
@@ -192,27 +192,27 @@ public:
     }
 
     /// What makes the rows while the pixels are not made; null once they are.
-    const Zeph_RowSource* GetUnmadeRows() const { return mMaker.load() ? this : nullptr; }
+    const Zeph_RowSource* GetUnmadeRows() const { return IsMade() ? nullptr : this; }
 
     /// What the maker holds is let go of once the pixels are made, and later rows are copied from them.
     void MakeRows(std::int32_t inTop, const Zeph_Image& inRows) const override
     {
-        if (const std::shared_ptr<const RowMaker> maker = mMaker.load())
+        if (const std::shared_ptr<const RowMaker> maker = GetMakerWhileUnmade())
             return (*maker)(inTop, inRows);
         const Rect rows{0, inTop, mImage.mWidth, inTop + inRows.mHeight};
         Zeph_Convert(static_cast<Zeph_ConstImage>(mImage).Area(rows), inRows, kRenderQuality_High);
     }
 
-    /// Throws std::bad_alloc when the pool has no memory for the pixels; a later call tries again.
+    /// Made once, whoever asks: a caller that comes while the pixels are being made waits for them. A making that
+    /// fails throws to its own caller and leaves the frame unmade, so that the next caller makes it again; so does a
+    /// pool that has no memory for the pixels, with std::bad_alloc.
     const std::uint8_t* MakeWhole() const override
     {
-        if (!mMaker.load())
+        if (IsMade())
             return mImage.mBase;
-        std::call_once(mMade, [&] {
-            mImage.mBase = mPixels.emplace(mImage.mWidth, mImage.mHeight, mImage.mFormat).Get().mBase;
-            MakeInBands(*mMaker.load(), mImage);
-            mMaker.store(nullptr);
-        });
+        const std::lock_guard making(mMaking);
+        if (!IsMade())
+            MakeWholeOnce();
         return mImage.mBase;
     }
 
@@ -250,10 +250,40 @@ private:
         Clear
     };
 
+    bool IsMade() const { return mIsMade.load(std::memory_order_acquire); }
+
+    /// Whoever sees the maker let go of also sees the pixels that it made.
+    std::shared_ptr<const RowMaker> GetMakerWhileUnmade() const
+    {
+        const std::lock_guard lock(mMakerLock);
+        return mMaker;
+    }
+
+    /// Under mMaking.
+    void MakeWholeOnce() const
+    {
+        const Zeph_Image pixels = mPixels.emplace(mImage.mWidth, mImage.mHeight, mImage.mFormat).Get();
+        try
+        {
+            MakeInBands(*mMaker, pixels);
+        }
+        catch (...)
+        {
+            mPixels.reset();
+            throw;
+        }
+        mImage.mBase = pixels.mBase;
+        mIsMade.store(true, std::memory_order_release);
+        const std::lock_guard lock(mMakerLock);
+        mMaker.reset();
+    }
+
     MemoryClaim mClaim;
     mutable std::optional<Zeph::OwnedImage> mPixels;
-    mutable std::atomic<std::shared_ptr<const RowMaker>> mMaker;
-    mutable std::once_flag mMade;
+    mutable std::shared_ptr<const RowMaker> mMaker; ///< Copied under mMakerLock; let go of under both locks.
+    mutable std::atomic<bool> mIsMade;
+    mutable std::mutex mMaking;
+    mutable std::mutex mMakerLock; ///< Held only to read or let go of mMaker, never while making.
     mutable std::atomic<Alpha> mKnownAlpha = Alpha::Unknown;
     std::atomic<bool> mIsShared = false;
 };

@@ -231,6 +231,40 @@ TEST(VideoFrame, PixelsMadeWithHelpersAreMadeInBandsThatMakeEveryRowOnce)
     EXPECT_EQ(maker.mRows, maker.kHeight) << "made once";
 }
 
+TEST(VideoFrame, AMakingThatFailsFailsItsOwnReaderAndTheNextReaderMakesThePixels)
+{
+    CountingMaker maker;
+    std::atomic<int> makings = 0;
+    const RowMaker failingFirst = [&, made = maker.Get()](std::int32_t inTop, const Zeph_Image& inRows) {
+        if (makings++ == 0)
+            throw std::runtime_error("the samples are not there yet");
+        made(inTop, inRows);
+    };
+    VideoFrameRef frame;
+    ASSERT_EQ(CreateVideoFrameFromRows(frame, kBGRA, maker.kWidth, maker.kHeight, kSquare, failingFirst), kResultOK);
+
+    constexpr int kReaders = 4;
+    std::atomic<int> failures = 0, pictures = 0;
+    {
+        std::vector<std::jthread> readers;
+        for (int reader = 0; reader < kReaders; ++reader)
+            readers.emplace_back([&] {
+                try
+                {
+                    pictures += CountingMaker::IsThePicture(ReadPixels(frame));
+                }
+                catch (const std::runtime_error&)
+                {
+                    ++failures;
+                }
+            });
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(pictures, kReaders - 1);
+    EXPECT_EQ(makings, 2) << "made again once after the failure, then never";
+    EXPECT_EQ(ReadPixelsToDraw(frame).mRows, nullptr);
+}
+
 TEST(VideoFrame, FieldsAreCopiedByTheirOrderInTime)
 {
     const auto copied = [](const VideoFrameRef& inSource, FieldType inReadAs, FieldType inType, int inHeight) {
