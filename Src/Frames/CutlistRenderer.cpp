@@ -1,6 +1,7 @@
 #include "Frames/CutlistRenderer.h"
 
 #include "Frames/FrameConform.h"
+#include "Frames/RenderFailure.h"
 #include "Frames/RenderHelpers.h"
 #include "Graph/MutableCutlist.h"
 #include "Nilo/SharedVideoFrameCache.h"
@@ -132,9 +133,17 @@ VideoFrameRef RenderProducerFrame(const ProducerRef& inProducer, const CutlistRe
                                   const FrameTime& inTime, const PixelFormatList& inRequestedFormats,
                                   bool inInsertIntoCache)
 {
-    return WithNestedFrameHashes([&](NestedFrameHashes&) {
-        return RenderThroughCache(inProducer, inParams, inTime, inRequestedFormats, inInsertIntoCache);
-    });
+    try
+    {
+        return WithNestedFrameHashes([&](NestedFrameHashes&) {
+            return RenderThroughCache(inProducer, inParams, inTime, inRequestedFormats, inInsertIntoCache);
+        });
+    }
+    catch (...)
+    {
+        // Such as a reader's error found only as a frame's pixels are drawn, which names the file and the frame.
+        RethrowAsRenderFailure();
+    }
 }
 
 Result GetCutlistProducerAtTime(const CutlistRef& inCutlist, const CutlistRenderParams& inParams,

@@ -1,9 +1,9 @@
 #include "Prefetch/MediaNodePrefetcher.h"
 
+#include "Frames/RenderFailure.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "OLT/Component.h"
 #include "OLT/CriticalSection.h"
-#include "Prefetch/RenderFailure.h"
 #include "Prefetch/VideoSourcePrefetcher.h"
 #include "qelcore/Debug.h"
 #include "qelcore/ProcessWide.h"

@@ -1,10 +1,10 @@
 #include "Prefetch/VideoSourcePrefetcher.h"
 
+#include "Frames/RenderFailure.h"
 #include "KorvFoundation/Executors.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "Nilo/VideoFrame.h"
 #include "OLT/CriticalSection.h"
-#include "Prefetch/RenderFailure.h"
 #include "qelcore/Contract.h"
 #include "qelcore/ProcessWide.h"
 

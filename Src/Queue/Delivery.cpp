@@ -1,5 +1,6 @@
 #include "Queue/Delivery.h"
 
+#include "Frames/FrameExit.h"
 #include "OLT/WaitableObject.h"
 #include "qelcore/Debug.h"
 
@@ -75,19 +76,29 @@ void NotifyError(const RenderFrameRequest& inRequest, Result inResult)
     CallCompletion(inRequest, nullptr, false, inResult);
 }
 
+/// Every answer of the queue passes here, and so every frame that it hands out is made first.
+RenderOutcome ReadyToLeave(const RenderOutcome& inOutcome) noexcept
+{
+    if (Failed(inOutcome.mResult) || !inOutcome.mFrame)
+        return inOutcome;
+    const Result made = MakeReadyToLeave(inOutcome.mFrame);
+    return Succeeded(made) ? inOutcome : RenderOutcome{made};
+}
+
 } // namespace
 
 void FinishRequest(RenderFrameRequest& ioRequest, const RenderOutcome& inOutcome) noexcept
 {
-    if (Succeeded(inOutcome.mResult))
-        ioRequest.SetResultFrame(inOutcome.mFrame);
+    const RenderOutcome outcome = ReadyToLeave(inOutcome);
+    if (Succeeded(outcome.mResult))
+        ioRequest.SetResultFrame(outcome.mFrame);
 
     if (OLT::WaitableObject* const waitable = ioRequest.TakeWaitable())
         waitable->Signal();
-    else if (Succeeded(inOutcome.mResult) && inOutcome.mFrame)
-        NotifyCompletion(ioRequest, inOutcome);
+    else if (Succeeded(outcome.mResult) && outcome.mFrame)
+        NotifyCompletion(ioRequest, outcome);
     else
-        NotifyError(ioRequest, inOutcome.mResult);
+        NotifyError(ioRequest, outcome.mResult);
 }
 
 void NotifyCancelled(RenderFrameRequest& ioRequest) noexcept

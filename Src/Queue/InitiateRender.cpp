@@ -1,5 +1,6 @@
 #include "Korv/InitiateRender.h"
 
+#include "Frames/FrameExit.h"
 #include "Queue/Delivery.h"
 #include "Queue/SharedRenderFrameQueue.h"
 
@@ -23,15 +24,15 @@ struct FinishSourceRender
     void operator()(const VideoFrameRef& inPrefetched, bool inCancelled, Result inResult) const
     {
         VideoFrameRef frame;
-        try
-        {
+        const Result rendered = CatchRenderFailure([&] {
             if (inPrefetched)
                 mSource->RenderFrame(mParams.mFrameTime, mParams, frame);
-        }
-        catch (...)
+            return MakeReadyToLeave(frame);
+        });
+        if (Failed(rendered))
         {
             frame.Reset();
-            inResult = CurrentExceptionToResult();
+            inResult = rendered;
         }
         mCallback(frame, mRequestID, mSource, inCancelled, inResult);
     }

@@ -1,7 +1,7 @@
 #include "Queue/RenderFrameQueueImpl.h"
 
+#include "Frames/FrameExit.h"
 #include "Nilo/SharedVideoFrameCache.h"
-#include "Nilo/VideoFrame.h"
 
 namespace Korv
 {
@@ -32,13 +32,6 @@ std::uint32_t GetCachePriority(RenderPriority inPriority)
     return inPriority >= kRenderPriorityCacheThreshold ? Nilo::kCachePriority_Normal : Nilo::kCachePriority_Low;
 }
 
-/// A frame whose pixels a source left to be made when they are first needed, as one that is only drawn from, is made
-/// here on the render thread rather than by whichever client first reads it.
-void MakePixelsBeforeTheyLeave(const VideoFrameRef& inFrame)
-{
-    Nilo::MakePixels(inFrame);
-}
-
 RenderOutcome RenderAndCache(RenderFrameRequest& ioRequest)
 {
     StopWatch watch;
@@ -46,7 +39,9 @@ RenderOutcome RenderAndCache(RenderFrameRequest& ioRequest)
     const VideoFrameRef frame = ioRequest.RenderSegment(ioRequest.GetOutputPixelFormat());
     if (!frame)
         return {kRenderResultRenderFailed};
-    MakePixelsBeforeTheyLeave(frame);
+    // Made here, where the render's helpers share the making, and before a frame that cannot be made is cached.
+    if (const Result made = MakeReadyToLeave(frame); Failed(made))
+        return {made};
     watch.Stop();
 
     const auto milliseconds = static_cast<std::int32_t>(watch.GetElapsedMilliseconds());
@@ -68,10 +63,7 @@ RenderOutcome RenderFrameQueueImpl::ProduceFrame(RenderFrameRequest& ioRequest, 
         if (inSkippedStages && ioRequest.GetKey().IsNull())
             ioRequest.ComputeKey(true);
         if (const VideoFrameRef cached = SharedVideoFrameCache::RetrieveFromCache(ioRequest.GetKey()))
-        {
-            MakePixelsBeforeTheyLeave(cached);
             return {kRenderResultSuccess, cached};
-        }
         return RenderAndCache(ioRequest);
     }
     catch (...)

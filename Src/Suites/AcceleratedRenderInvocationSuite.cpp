@@ -46,8 +46,11 @@ public:
 private:
     void Answer(std::uint32_t inRequestID, const VideoFrameRef& inFrame, std::int32_t inStatus) const
     {
-        if (mCompletion)
-            mCompletion(mContext, inRequestID, Nilo::NewZpixFromVideoFrame(inFrame), inStatus);
+        if (!mCompletion)
+            return;
+        Result failure = kResultOK;
+        const ZpixHandle frame = inFrame ? WrapForPlugIn(inFrame, failure) : nullptr;
+        mCompletion(mContext, inRequestID, frame, Failed(failure) ? kAcceleratedRenderStatus_Failed : inStatus);
     }
 
     const AcceleratedRenderCompletionFunc mCompletion;

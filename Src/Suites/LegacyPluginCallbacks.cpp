@@ -43,7 +43,8 @@ PixelFormatList ReadFormats(const WqPixelFormat* inFormats, std::uint32_t inCoun
 
 ZpixHandle ToLegacyZpix(const VideoFrameRef& inFrame)
 {
-    return Expect(Nilo::NewZpixFromVideoFrame(inFrame), kLegacyFailure);
+    Result failure = kResultOK;
+    return Expect(WrapForPlugIn(inFrame, failure), kLegacyFailure);
 }
 
 RenderFrameRef CreateRenderFrame()

@@ -1,9 +1,11 @@
 #include "Suites/PluginVistrel.h"
 
+#include "Frames/FrameExit.h"
 #include "Korv/AcceleratedRendererModule.h"
 #include "Nilo/VideoFrame.h"
 #include "Nilo/Zpix.h"
 #include "OLT/ClassFactory.h"
+#include "Suites/SuiteSupport.h"
 #include "Vorn/Application.h"
 #include "qelcore/Debug.h"
 #include "qelcore/ProcessWide.h"
@@ -196,18 +198,20 @@ void PluginVistrel::OnRenderComplete(std::uint64_t inClientData, std::uint32_t, 
     const Compositing compositing = pending.value_or(Compositing::None);
 
     // Whatever fails on the way to the plug-in's callback, the plug-in hears of it.
+    const PluginVistrelFrameRecord failed = MakeRecord(inClientData, kWqFrameStatus_RenderError, 0);
+    if (Failed(MakeReadyToLeave(inFrame)))
+        return callback.Call(inTime, failed);
     PluginVistrelFrameRecord record;
     try
     {
         FinishFrame(inFrame, compositing);
         record = MakeRecord(inClientData, kWqFrameStatus_Ready, CountStillFrames(inTime));
-        record.mFrame = Nilo::NewZpixFromVideoFrame(inFrame);
+        record.mFrame = ToZpix(inFrame);
     }
     catch (...)
     {
         qelcore::debug::ReportCurrentException("PluginVistrel::OnRenderComplete");
-        callback.Call(inTime, MakeRecord(inClientData, kWqFrameStatus_RenderError, 0));
-        return;
+        return callback.Call(inTime, failed);
     }
     callback.Call(inTime, record);
     if (mCompletionFunction)

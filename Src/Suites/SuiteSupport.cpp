@@ -1,5 +1,7 @@
 #include "Suites/SuiteSupport.h"
 
+#include "Frames/FrameExit.h"
+
 #include <utility>
 
 namespace Korv
@@ -28,9 +30,21 @@ std::int32_t ToSDKCount(std::size_t inCount)
     return static_cast<std::int32_t>(inCount);
 }
 
-ZpixHandle ToZpix(const VideoFrameRef& inFrame)
+ZpixHandle WrapForPlugIn(const VideoFrameRef& inFrame, Result& outFailure) noexcept
 {
-    return Expect(Nilo::NewZpixFromVideoFrame(inFrame), kSuiteResult_OutOfMemory);
+    outFailure = MakeReadyToLeave(inFrame);
+    if (Failed(outFailure))
+        return nullptr;
+    const ZpixHandle handle = Nilo::NewZpixFromVideoFrame(inFrame);
+    outFailure = handle ? kResultOK : kRenderResultOutOfMemory;
+    return handle;
+}
+
+ZpixHandle ToZpix(const VideoFrameRef& inFrame, WqResult inFailure)
+{
+    Result failure = kResultOK;
+    const ZpixHandle handle = WrapForPlugIn(inFrame, failure);
+    return Expect(handle, failure == kRenderResultOutOfMemory ? kSuiteResult_OutOfMemory : inFailure);
 }
 
 RenderQuality ToQualityOrHigh(WqRenderQuality inQuality)

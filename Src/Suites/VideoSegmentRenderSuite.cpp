@@ -20,8 +20,13 @@ void DeliverSuiteFrame(const VideoFrameRef& inFrame, bool inCancelled, Result in
 {
     if (inCancelled || !inFrame || Failed(inResult))
         return inCompletion(nullptr, inContext, kSuiteResult_NoFrameRendered);
-    const ZpixHandle frame = Nilo::NewZpixFromVideoFrame(inFrame);
-    inCompletion(frame, inContext, frame ? kSuiteResult_Success : kSuiteResult_OutOfMemory);
+    Result failure = kResultOK;
+    const ZpixHandle frame = WrapForPlugIn(inFrame, failure);
+    if (!frame)
+        return inCompletion(nullptr, inContext,
+                            failure == kRenderResultOutOfMemory ? kSuiteResult_OutOfMemory
+                                                                : kSuiteResult_NoFrameRendered);
+    inCompletion(frame, inContext, kSuiteResult_Success);
 }
 
 /// The plug-in is owed one answer for a request that was queued: the request's own, or, when the queue drops the

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Frames/RenderFailure.h"
 #include "Korv/RenderFrameRequest.h"
-#include "Prefetch/RenderFailure.h"
 
 /// Telling whoever made a request how it ended. These run foreign code, so no lock may be held; what that code throws
 /// is reported and goes no further, since other requests still wait for their answers.

@@ -31,8 +31,13 @@ ImmutableString ToRenderName(const char* inText);
 
 std::int32_t ToSDKCount(std::size_t inCount);
 
-/// A handle that the plug-in owns.
-ZpixHandle ToZpix(const VideoFrameRef& inFrame);
+/// The one way in which a frame is wrapped for a plug-in: a handle that the plug-in owns, of the frame made ready to
+/// leave the library (MakeReadyToLeave). Null, with the failure in outFailure, when the making fails or memory runs
+/// out; a null frame counts as memory that has run out, as the image that could not be made.
+ZpixHandle WrapForPlugIn(const VideoFrameRef& inFrame, Result& outFailure) noexcept;
+
+/// The same, for an entry that ends with the failure: kSuiteResult_OutOfMemory when memory runs out, else inFailure.
+ZpixHandle ToZpix(const VideoFrameRef& inFrame, WqResult inFailure = kSuiteResult_Failed);
 
 RenderQuality ToQualityOrHigh(WqRenderQuality inQuality);
 

@@ -159,7 +159,7 @@ Result ScriptedVideoSource::GetVideoFrame(const Quor::SourceFrameRequest& inRequ
     outFrame->SetFieldType(mScript.mFieldType);
     Paint(outFrame, number);
     if (mScript.mLeavesPixelsUnmade)
-        outFrame = LeftUnmade(outFrame);
+        outFrame = LeftUnmade(outFrame, number);
     if (!key.IsNull())
         SharedVideoFrameCache::InsertIntoCache(outFrame, key, Nilo::kCachePriority_Normal);
     return kResultOK;
@@ -201,11 +201,14 @@ Result ScriptedVideoSource::BeginRead(std::int64_t inFrame)
 }
 
 /// A frame of the same picture whose pixels are copied from the painted one when they are first needed.
-Tavi::VideoFrameRef ScriptedVideoSource::LeftUnmade(const Tavi::VideoFrameRef& inPainted) const
+Tavi::VideoFrameRef ScriptedVideoSource::LeftUnmade(const Tavi::VideoFrameRef& inPainted, std::int64_t inFrame) const
 {
     Tavi::VideoFrameRef frame;
     const Rect bounds = inPainted->GetBounds();
-    const Nilo::RowMaker copy = [inPainted](std::int32_t inTop, const Zeph_Image& inRows) {
+    const Nilo::RowMaker copy = [inPainted, inFrame, onMake = mScript.mOnMake](std::int32_t inTop,
+                                                                               const Zeph_Image& inRows) {
+        if (onMake)
+            onMake(inFrame);
         const Zeph_ConstImage rows =
             Nilo::ReadPixels(inPainted).Area({0, inTop, inRows.mWidth, inTop + inRows.mHeight});
         QEL_ENSURE(Succeeded(Zeph_Convert(rows, inRows, kRenderQuality_High)));

@@ -52,6 +52,10 @@ struct SourceScript
     /// Runs before each frame is made, on the reading thread. It may fail, throw or wait at a Gate.
     std::function<Result(std::int64_t inFrame)> mOnRead{};
 
+    /// With mLeavesPixelsUnmade, runs whenever a frame makes rows of its pixels, on the making thread. It may throw, as
+    /// a reader does whose file no longer holds the frame.
+    std::function<void(std::int64_t inFrame)> mOnMake{};
+
     /// When set, a handing-over read gives this code and reads nothing.
     Result mHandingOverFailure = kResultOK;
 
@@ -117,7 +121,7 @@ private:
     std::int64_t GetFrameNumber(TickTime inTime) const;
     Result BeginRead(std::int64_t inFrame);
     void Paint(const Tavi::VideoFrameRef& ioFrame, std::int64_t inFrame) const;
-    Tavi::VideoFrameRef LeftUnmade(const Tavi::VideoFrameRef& inPainted) const;
+    Tavi::VideoFrameRef LeftUnmade(const Tavi::VideoFrameRef& inPainted, std::int64_t inFrame) const;
 
     const Guid mID = Guid::CreateUnique();
     const std::shared_ptr<void> mToken = std::make_shared<int>();
