@@ -4,6 +4,7 @@
 #include "Nilo/VideoFrameManipulators.h"
 #include "OLT/Component.h"
 #include "Zeph/PixelMemory.h"
+#include "qelcore/Debug.h"
 
 #include <algorithm>
 #include <memory>
@@ -45,6 +46,20 @@ void MakeInBands(const RowMaker& inMaker, const Zeph_Image& inImage)
             inMaker(top, inImage.Area({0, top, inImage.mWidth, std::min(top + kRowsMadeInBand, inImage.mHeight)}));
         }
     });
+}
+
+/// A size out of range is reported with the size, which the failure's code does not give.
+bool CanBeMade(PixelFormat inFormat, std::uint32_t inWidth, std::uint32_t inHeight, PixelAspectRatio inRatio)
+{
+    if (QuorPixelFormatToZephPixelFormat(inFormat) == kZeph_Unsupported || !inRatio.IsValid())
+        return false;
+    if (std::min(inWidth, inHeight) >= 1 && std::max(inWidth, inHeight) <= kMaxFrameSide)
+        return true;
+    qelcore::debug::SendReport(qelcore::debug::ReportKind::Exception, "Nilo::CreateVideoFrame",
+                               "a frame of " + std::to_string(inWidth) + " × " + std::to_string(inHeight) +
+                                   " cannot be made: each side must be from 1 to " + std::to_string(kMaxFrameSide) +
+                                   " pixels");
+    return false;
 }
 
 /// One frame's share of the limit on frame memory.
@@ -331,8 +346,7 @@ Result CreateVideoFrame(VideoFrameRef& outFrame, PixelFormat inFormat, std::uint
                         PixelAspectRatio inRatio, FrameFill inFill)
 {
     outFrame = nullptr;
-    if (QuorPixelFormatToZephPixelFormat(inFormat) == kZeph_Unsupported || std::min(inWidth, inHeight) < 1 ||
-        std::max(inWidth, inHeight) > kMaxFrameSide || !inRatio.IsValid())
+    if (!CanBeMade(inFormat, inWidth, inHeight, inRatio))
         return kResultFail;
     try
     {
@@ -352,8 +366,7 @@ Result CreateVideoFrameFromRows(VideoFrameRef& outFrame, PixelFormat inFormat, s
                                 std::uint32_t inHeight, PixelAspectRatio inRatio, RowMaker inMaker)
 {
     outFrame = nullptr;
-    if (QuorPixelFormatToZephPixelFormat(inFormat) == kZeph_Unsupported || std::min(inWidth, inHeight) < 1 ||
-        std::max(inWidth, inHeight) > kMaxFrameSide || !inRatio.IsValid() || !inMaker)
+    if (!inMaker || !CanBeMade(inFormat, inWidth, inHeight, inRatio))
         return kResultFail;
     try
     {

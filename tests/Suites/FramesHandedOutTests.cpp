@@ -247,5 +247,19 @@ TEST_F(FramesHandedOut, AStackThatDrawsAFrameThatTheFileNoLongerHoldsFailsByName
     }
 }
 
+/// The picture is as wide as it was asked, and as high as the sequence's shape makes it.
+TEST_F(FramesHandedOut, AFrameTooLargeToMakeFailsNamingItsSize)
+{
+    constexpr std::int32_t kSide = 100'000;
+    const RenderFrameRef renderer(new RenderFrame);
+    renderer->SetOutputRect(Rect::OfSize(kSide, kSide), kPixelAspectRatio_Square);
+    const ReportLog log;
+    VideoFrameRef frame;
+    EXPECT_TRUE(Failed(renderer->RenderVideoSegments(Frames(kPlainFrame), kFrameRate_Video25, mSequence, kBGRA, true,
+                                                     kRenderPriorityNormal, 0, frame, nullptr)));
+    EXPECT_THAT(log.GetReports(), testing::Contains(testing::Field(&qelcore::debug::Report::mMessage,
+                                                                   testing::HasSubstr("a frame of 100000 × "))));
+}
+
 } // namespace
 } // namespace Testing
