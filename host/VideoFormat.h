@@ -17,6 +17,7 @@ struct VideoFormat
     FieldType mFieldType = kFieldType_Progressive;
     PixelAspectRatio mPixelAspectRatio = kPixelAspectRatio_Square;
 
+    constexpr bool operator==(const VideoFormat&) const = default;
     constexpr Rect GetBounds() const { return Rect::OfSize(mWidth, mHeight); }
     constexpr TickTime Frames(std::int64_t inCount) const { return {inCount, mFrameRate}; }
 };

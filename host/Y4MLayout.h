@@ -22,6 +22,8 @@ struct Y4MLayout
     std::size_t GetChromaSize() const { return GetChromaWidth() * GetChromaHeight(); }
     std::size_t GetFrameSize() const { return GetLumaSize() + 2 * GetChromaSize(); }
 
+    bool operator==(const Y4MLayout&) const = default;
+
     bool IsBT709() const
     {
         constexpr std::uint32_t kMostStandardDefinitionLines = 576;

@@ -112,7 +112,8 @@ void CheckRange(std::string_view inExtension)
         throw Malformed("the colour range " + std::string(range) + " is not known");
 }
 
-/// Tags that are not known are passed over.
+/// What the reader honours of a header's or a frame's parameter, and how it refuses the rest. Tags that are not known
+/// are passed over.
 void ParseTag(char inTag, std::string_view inValue, Y4MLayout& ioLayout)
 {
     VideoFormat& format = ioLayout.mFormat;
@@ -162,6 +163,29 @@ Y4MLayout ParseHeader(const std::string& inLine)
     if (layout.GetLumaSize() == 0 || !layout.mFormat.mFrameRate.IsValid())
         throw Malformed("the header lacks the width, the height or the frame rate");
     return layout;
+}
+
+/// A frame is read as the header says, so a parameter of its own is refused unless it says the same, and what the
+/// header may not say a frame may not say either.
+void CheckFrameParameters(std::string_view inLine, const Y4MLayout& inHeader, std::size_t inFrame)
+{
+    const std::string frame = "frame " + std::to_string(inFrame);
+    std::istringstream words{std::string(inLine.substr(kY4MFrameMarker.size()))};
+    for (std::string word; words >> word;)
+    {
+        Y4MLayout said = inHeader;
+        try
+        {
+            ParseTag(word.front(), std::string_view(word).substr(1), said);
+        }
+        catch (const Malformed& refused)
+        {
+            throw Malformed(frame + ": " + refused.what());
+        }
+        if (said != inHeader)
+            throw Malformed(frame + " says " + word +
+                            ", which differs from the header, and a frame is read as the header says");
+    }
 }
 
 class Y4MFile : public std::enable_shared_from_this<Y4MFile>
@@ -355,7 +379,10 @@ private:
         {
             const std::string line = ReadLine(inPosition);
             if (IsFrameMarker(line))
+            {
+                CheckFrameParameters(line, mLayout, mPositions.size());
                 mPositions.push_back(inPosition + line.size());
+            }
             else if (inPosition + line.size() == mFile.GetSize() && IsCutFrameMarker(line))
                 mPositions.push_back(mFile.GetSize());
             else

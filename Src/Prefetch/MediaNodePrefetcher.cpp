@@ -54,7 +54,8 @@ public:
     MediaNodePrefetcher(const Quor::VideoSourceRef& inSource, AsyncReaderRef inAsyncReader,
                         const Quor::SourceFrameRequest& inRequest)
         : mVideoSource(inSource), mAsyncReader(std::move(inAsyncReader)), mRequest(inRequest),
-          mFrameID(inSource->GetFrameID(inRequest)), mPixels(PixelsAheadScope::GetCurrent())
+          mFrameID(inSource->GetFrameID(inRequest)), mPixels(PixelsAheadScope::GetCurrent()),
+          mStartFailed(mFrameID.IsNull())
     {
     }
 
@@ -69,17 +70,14 @@ public:
         if (mRead || mStartFailed)
             return mStartFailed ? kRenderResultFail : kResultOK;
 
-        if (!mFrameID.IsNull())
+        // Looked up under the lock, or a read could end unseen between the miss and the registration.
+        SetCacheDependency(true);
+        mFrame = SharedVideoFrameCache::RetrieveFromCache(mFrameID);
+        if (const Result result = mFrame ? kResultOK : RegisterPrefetch(); Failed(result))
         {
-            // Looked up under the lock, or a read could end unseen between the miss and the registration.
-            SetCacheDependency(true);
-            mFrame = SharedVideoFrameCache::RetrieveFromCache(mFrameID);
-            if (const Result result = mFrame ? kResultOK : RegisterPrefetch(); Failed(result))
-            {
-                mStartFailed = true;
-                SetCacheDependency(false);
-                return result;
-            }
+            mStartFailed = true;
+            SetCacheDependency(false);
+            return result;
         }
         if (!mFrame)
             mPrefetchToken.swap(token);
@@ -98,7 +96,7 @@ public:
         const OLT::CriticalSectionLock lock(GetRegistry().mLock, "UnregisterPrefetch");
         if (outFrame)
             mFrame = outFrame;
-        if (!wasHeld && !isOver && (!outFrame || mFrameID.IsNull()))
+        if (!wasHeld && !isOver && !outFrame)
             return kRenderResultFail;
         mIsOver = true;
         UnregisterPrefetch();
@@ -112,8 +110,6 @@ public:
         const OLT::CriticalSectionLock lock(GetRegistry().mLock, "CancelPrefetch");
         if (const SharedReadPtr abandoned = UnregisterPrefetch())
             StopRead(*abandoned);
-        else if (mFrameID.IsNull() && !mFrame && mAsyncReader)
-            mAsyncReader->CancelAsyncRead(mRequest);
         mFrame = nullptr;
         mPrefetchToken.swap(token);
         SetCacheDependency(false);
@@ -147,13 +143,13 @@ private:
     /// In the cache, or else at the source's hand. A source that fails here fails in the read too, which reports it.
     VideoFrameRef FindFrame() const
     {
-        VideoFrameRef frame = mFrameID.IsNull() ? nullptr : SharedVideoFrameCache::RetrieveFromCache(mFrameID);
+        VideoFrameRef frame = SharedVideoFrameCache::RetrieveFromCache(mFrameID);
         if (frame)
             return frame;
         if (Failed(CatchRenderFailure(
                 [&] { return mVideoSource->GetVideoFrame(mRequest, Quor::ReadMode::OnlyIfAtHand, frame); })))
             return nullptr;
-        if (frame && !mFrameID.IsNull())
+        if (frame)
             SharedVideoFrameCache::InsertIntoCache(frame, mFrameID, Nilo::kCachePriority_Normal);
         return frame;
     }
@@ -236,7 +232,9 @@ private:
     const Quor::SourceFrameRequest mRequest;
     const Guid mFrameID;
     const PixelsAhead mPixels; ///< As it was chosen where the prefetcher was made.
-    std::atomic<bool> mStartFailed = false;
+    /// A frame without an identity cannot be read ahead, since the render would not find it: such a prefetch fails
+    /// to start, as one whose read is refused, and nobody waits for it.
+    std::atomic<bool> mStartFailed;
 
     SharedReadPtr mRead; ///< Set while this prefetcher counts in the registry.
     bool mIsOver = false;

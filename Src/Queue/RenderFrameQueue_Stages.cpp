@@ -71,7 +71,10 @@ void CheckPrefetches(QueuedRequest& ioQueued)
     else if (state == PrefetchState::TimedOut)
         ioQueued.mOutcome = RenderOutcome{kRenderResultFail};
     else
-        request.GetPrefetchedFrame(ioQueued.mOutcome.emplace(kResultOK).mFrame);
+    {
+        RenderOutcome& outcome = ioQueued.mOutcome.emplace();
+        outcome.mResult = request.GetPrefetchedFrame(outcome.mFrame);
+    }
 }
 
 } // namespace

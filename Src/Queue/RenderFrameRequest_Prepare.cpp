@@ -29,10 +29,14 @@ void RenderFrameRequest::Prepare()
         if (const auto root = OLT::Query<IRenderableNodePrefetch>(mPrefetchRoot))
             prefetches.push_back(root);
 
+    // One that cannot start is nothing to wait for: the render reads its frame itself. A request that only prefetches
+    // gives the first one's frame, and so its failure to start.
     mPrefetchers.reserve(prefetches.size());
     for (const PrefetchRef& prefetch : prefetches)
-        if (Succeeded(prefetch->InitiatePrefetch()))
+        if (const Result result = prefetch->InitiatePrefetch(); Succeeded(result))
             mPrefetchers.push_back(prefetch);
+        else if (mPrefetchOnly && &prefetch == &prefetches.front())
+            mPrefetchStartFailure = result;
 }
 
 bool RenderFrameRequest::ArePrefetchesComplete() const
@@ -49,11 +53,14 @@ bool RenderFrameRequest::ContinueWaitingForPrefetch(double inSecondsWaited) cons
     return anyContinues;
 }
 
-void RenderFrameRequest::GetPrefetchedFrame(VideoFrameRef& outFrame) const
+Result RenderFrameRequest::GetPrefetchedFrame(VideoFrameRef& outFrame) const
 {
     outFrame.Reset();
+    if (Failed(mPrefetchStartFailure))
+        return mPrefetchStartFailure;
     if (!mPrefetchers.empty())
         mPrefetchers.front()->GetPrefetchedFrame(outFrame);
+    return kResultOK;
 }
 
 void RenderFrameRequest::CancelPrefetches()

@@ -140,7 +140,8 @@ public:
     void Prepare();
     bool ArePrefetchesComplete() const;
     bool ContinueWaitingForPrefetch(double inSecondsWaited) const;
-    void GetPrefetchedFrame(VideoFrameRef& outFrame) const;
+    /// The frame of a request that only prefetches, or the failure of its first prefetch to start.
+    Result GetPrefetchedFrame(VideoFrameRef& outFrame) const;
     void CancelPrefetches();
 
     /// A renderer that refuses is dropped.
@@ -191,6 +192,7 @@ private:
     Tavi::CutlistRef mCutlist;
     PrefetchList mPrefetchers; ///< Those that have started, in that order.
     PrefetchList mSuppliedPrefetches;
+    Result mPrefetchStartFailure = kResultOK;
     bool mPrefetchOnly = false;
     CompletionFunction mCompletion;
 };

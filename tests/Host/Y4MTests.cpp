@@ -385,6 +385,35 @@ TEST_F(Y4M, AHeaderAtTheLimitsIsReadAndOnePastThemIsRefusedWithWhatItSays)
             << tags;
 }
 
+TEST_F(Y4M, AFrameLineIsHeldToTheHeadersRuleAndMayOnlySayWhatTheHeaderSays)
+{
+    struct Case
+    {
+        std::string mTags, mSecondLine, mReason; ///< No reason: the file is read.
+    };
+    const Case cases[] = {
+        {"F25:1 It", "FRAME It XCOLORRANGE=LIMITED Xcomment\n", ""},
+        {"F25:1 XCOLORRANGE=FULL", "FRAME\n", "the samples are of full range"},
+        {"F25:1", "FRAME XCOLORRANGE=FULL\n", "frame 1: the samples are of full range"},
+        {"F25:1", "FRAME XCOLORRANGE=PC\n", "frame 1: the colour range PC is not"},
+        {"F25:1 It", "FRAME Itpp\n", "frame 1: the interlacing tpp is not"},
+        {"F25:1", "FRAME C420\n", "frame 1 says C420, which differs from the header"},
+        {"F25:1", "FRAME F30:1\n", "frame 1 says F30:1"},
+    };
+    for (const auto& [tags, secondLine, reason] : cases)
+    {
+        SCOPED_TRACE(tags + " / " + secondLine);
+        const std::string bytes = WithTags(tags) + FrameBytes(4, 81, 90, 240, secondLine);
+        // Whole, cut short or with only its line left, the second frame is held to the rule when the file is opened.
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, 3 * std::size_t{4}})
+            if (reason.empty())
+                EXPECT_TRUE(Shows(Read(Open(bytes.substr(0, bytes.size() - cut)), 0), kRed));
+            else
+                EXPECT_THAT([&] { Open(bytes.substr(0, bytes.size() - cut)); },
+                            testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(mPath + ": " + reason)));
+    }
+}
+
 TEST_F(Y4M, ABadHeaderIsRefusedWithItsReason)
 {
     const std::pair<std::string, const char*> cases[] = {

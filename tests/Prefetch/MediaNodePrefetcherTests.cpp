@@ -133,13 +133,21 @@ TEST_F(Prefetcher, AFailedOrCancelledReadEndsEveryWaitAndTheNextOneTriesAgain)
     }
 }
 
-TEST_F(Prefetcher, NothingIsReadAheadWithoutAFrameIDOrForASourceThatCannotPrefetch)
+TEST_F(Prefetcher, AFrameWithoutAnIDCannotBeReadAheadAndLeavesNothingToWaitFor)
 {
-    const auto nameless = CreateScriptedSource({.mHasFrameIDs = false});
-    const PrefetchRef prefetch = Start(nameless);
-    mExecutor.RunAll();
-    EXPECT_FALSE(prefetch->ContinueWaitingForPrefetch(0));
-    EXPECT_THAT(nameless->GetReads(), IsEmpty());
+    for (const bool isAsyncReader : {false, true})
+    {
+        const auto nameless = CreateScriptedSource({.mHasFrameIDs = false, .mIsAsyncReader = isAsyncReader});
+        const PrefetchRef prefetch = CreateMediaNodePrefetcher(nameless, nameless->RequestFor(7));
+        EXPECT_EQ(Poll(prefetch), "no frame") << "asked before it is started, as a completion test asks";
+        EXPECT_EQ(prefetch->InitiatePrefetch(), kRenderResultFail);
+        mExecutor.RunAll();
+        EXPECT_EQ(Poll(prefetch), "no frame");
+        EXPECT_FALSE(prefetch->ContinueWaitingForPrefetch(100));
+        prefetch->CancelPrefetch();
+        EXPECT_THAT(nameless->GetReads(), IsEmpty());
+        EXPECT_EQ(nameless->mAsyncStarts + nameless->mAsyncCancels, 0) << "nothing is started, nor cancelled";
+    }
 
     EXPECT_EQ(CreateMediaNodePrefetcher(CreateScriptedSource({.mAcceptsStreamData = false}), {}), nullptr);
     EXPECT_FALSE(CreateMediaNodePrefetcher(mSource, {})->ContinueWaitingForPrefetch(0));

@@ -1,5 +1,7 @@
 #include "QueueFixture.h"
 
+#include "Prefetch/MediaNodePrefetcher.h"
+
 #include <future>
 
 namespace Testing
@@ -258,6 +260,30 @@ TEST_F(RenderingFramesInSteps, PrefetchesWithoutRenderingOrAnswering)
     VideoFrameRef frame;
     EXPECT_FALSE(mRenderer->FindCachedFrame(FrameStart(100), kFrameRate_Video25, mSequence, kBGRA, frame));
     EXPECT_THAT(mAnswers->Take(), IsEmpty());
+}
+
+TEST_F(RenderingFramesInSteps, AReadAheadThatCannotStartKeepsNoRequestWaiting)
+{
+    // The clock stands still, so that a request that waits for a prefetch waits for good.
+    const ReportLog reports;
+    const StoppedClock clock(std::chrono::seconds(0));
+    const ScriptedSourceRef nameless = CreateScriptedSource({.mHasFrameIDs = false});
+    const auto prefetchOf = [&](int inFrame) {
+        return CreateMediaNodePrefetcher(nameless, nameless->RequestFor(inFrame));
+    };
+    UseScript(
+        {.mOnPrefetch = [&](int inFrame, PrefetchList& ioPrefetches) { ioPrefetches.push_back(prefetchOf(inFrame)); }});
+    mRenderer->SetClient(mAnswers);
+    const std::uint32_t rendered = RenderLater(5);
+    mRenderer->PrefetchVideoSegments(FrameStart(6), kFrameRate_Video25, mSequence, kBGRA);
+    AddPrefetchOnly(1, {prefetchOf(7)});
+    RunWorkers();
+
+    // The render reads the frame itself; a request that only prefetches fails, as it did when it timed out.
+    EXPECT_THAT(mAnswers->Take(), UnorderedElementsAre(std::to_string(rendered) + " frame 5", "1 error A00F0001"));
+    EXPECT_TRUE(mRenderer->IsPrefetchComplete(FrameStart(6), mSequence));
+    EXPECT_THAT(nameless->GetReads(), IsEmpty());
+    EXPECT_THAT(reports.GetReports(), IsEmpty());
 }
 
 } // namespace

@@ -144,6 +144,31 @@ TEST_F(ClipSuites, ASplitFrameFailsOnceBothHalvesHaveArrivedWithoutWaitingForThe
     EXPECT_THAT(reports.GetReports(), IsEmpty());
 }
 
+TEST_F(ClipSuites, AQueuedFrameThatCannotBeReadAheadIsAnsweredWithoutWaitingForTheTimeOut)
+{
+    const ReportLog reports;
+    const StoppedClock stopped(std::chrono::seconds(0));
+    ManualExecutor& answerer = MakeManual(sNormalPriorityRenderQueue);
+    SourceScript telecine = MakeTelecineScript(kPulldownCadence_WWSSW, kFieldType_LowerFirst);
+    telecine.mHasFrameIDs = false;
+    // A frame of its own, and a film frame split over two video frames.
+    const std::pair<WqClipID, TickTime> frames[] = {
+        {RegisterClip(NumberedMedia({.mHasFrameIDs = false})), Frames(3)},
+        {RegisterClip(NumberedMedia(telecine, {.mRemovePulldown = true})), TickTime(2, kFrameRate_Video23976)}};
+    for (const auto& [clip, time] : frames)
+    {
+        NodeAnswer answer;
+        std::uint32_t request;
+        ASSERT_EQ(mNodes.QueueMediaFrame(clip, &kMediaForm, time.GetTicks(), NodeAnswer::Receive, &answer, &request),
+                  kSuiteResult_Success);
+        SettleQueue();
+        answerer.RunAll();
+        ASSERT_TRUE(answer.IsAnswered());
+        EXPECT_EQ(answer.GetStatus(), kSuiteResult_NoFrameRendered) << "as when it timed out";
+    }
+    EXPECT_THAT(reports.GetReports(), IsEmpty());
+}
+
 TEST_F(ClipSuites, AQueuedMediaFrameIsAnsweredOnARenderThread)
 {
     std::promise<bool> isOnRenderThread;
