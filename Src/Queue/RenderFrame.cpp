@@ -1,5 +1,6 @@
 #include "Korv/RenderFrame.h"
 
+#include "Frames/FrameExit.h"
 #include "Korv/InitiateRender.h"
 #include "Nilo/SharedVideoFrameCache.h"
 #include "OLT/WaitableObject.h"
@@ -13,9 +14,12 @@ namespace
 
 using Keying = RenderFrameRequest::Keying;
 
+/// A frame found here leaves the library as a rendered one does; one that cannot be made counts as not found.
 VideoFrameRef FindInCache(const RenderFrameRequest& inRequest)
 {
-    return inRequest.GetKey().IsNull() ? nullptr : Nilo::SharedVideoFrameCache::RetrieveFromCache(inRequest.GetKey());
+    const VideoFrameRef cached =
+        inRequest.GetKey().IsNull() ? nullptr : Nilo::SharedVideoFrameCache::RetrieveFromCache(inRequest.GetKey());
+    return Succeeded(MakeReadyToLeave(cached)) ? cached : nullptr;
 }
 
 /// Each render has a signal of its own, so that renders which overlap cannot wake each other.
