@@ -1,6 +1,8 @@
 // The whole use of the library: start it, build a sequence, render it (see Export.cpp), shut it down.
 //
-// usage: render_sequence [DIRECTORY]    writes demo.y4m and demo.png there, by default into out/
+// usage: render_sequence [DIRECTORY [OPENING.y4m]]
+//   writes demo.y4m and demo.png into DIRECTORY, by default out/; a .y4m file of the film's format, when given,
+//   plays in place of the first shot
 
 #include "ContactSheet.h"
 #include "Export.h"
@@ -8,6 +10,7 @@
 
 #include "Korv/Vistrel.h"
 #include "Nilo/VideoFrame.h"
+#include "Quor/Media.h"
 #include "host/Sequence.h"
 #include "host/Y4M.h"
 
@@ -47,9 +50,21 @@ SequenceRef BuildGrid(const std::vector<MediaRef>& inMedia)
     return grid;
 }
 
-SequenceRef BuildFilm()
+/// A file that is missing gives offline media, which the library shows as its offline picture.
+MediaRef OpenOpening(const std::string& inPath)
 {
-    const MediaRef aurora = Demo::Aurora(), sunset = Demo::Sunset(), ball = Demo::Ball(), silk = Demo::Silk();
+    if (inPath.empty())
+        return Demo::Aurora();
+    const MediaRef opening = OpenY4M(inPath, {}, kFormat);
+    if (Quor::MediaRef(opening)->GetOnlineState() == Quor::kOnlineState_Offline)
+        std::cerr << inPath << ": missing, so the first shot shows the offline picture\n";
+    return opening;
+}
+
+SequenceRef BuildFilm(const std::string& inOpening)
+{
+    const MediaRef aurora = OpenOpening(inOpening);
+    const MediaRef sunset = Demo::Sunset(), ball = Demo::Ball(), silk = Demo::Silk();
     const SequenceRef film = Sequence::Create(kFormat);
     const TrackID base = film->AddTrack(), overlay = film->AddTrack(), matte = film->AddTrack(),
                   text = film->AddTrack();
@@ -128,14 +143,14 @@ void WritePNG(const Tavi::VideoFrameRef& inFrame, const std::string& inPath)
         throw std::runtime_error(inPath + ": " + image.message);
 }
 
-void WriteFilm(const std::filesystem::path& inDirectory)
+void WriteFilm(const std::filesystem::path& inDirectory, const std::string& inOpening)
 {
     const std::string filmPath = inDirectory / "demo.y4m", sheetPath = inDirectory / "demo.png";
     std::filesystem::create_directories(inDirectory);
     Y4MWriter file(filmPath, kFormat);
     Demo::ContactSheet sheet(4, 3);
 
-    Demo::Export(BuildFilm(), {kFilmFrames, kFormat.GetBounds()},
+    Demo::Export(BuildFilm(inOpening), {kFilmFrames, kFormat.GetBounds()},
                  [&](std::int64_t inNumber, const Tavi::VideoFrameRef& inFrame) {
                      file.Write(inFrame);
                      if (inNumber % kShotFrames == 8 || inNumber % kShotFrames == 24)
@@ -155,7 +170,7 @@ int main(int argc, char** argv)
     Korv::Vistrel::Initialize();
     try
     {
-        WriteFilm(argc > 1 ? argv[1] : "out");
+        WriteFilm(argc > 1 ? argv[1] : "out", argc > 2 ? argv[2] : "");
     }
     catch (const std::exception& error)
     {

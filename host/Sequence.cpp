@@ -2,6 +2,8 @@
 
 #include "qelcore/ProcessWide.h"
 
+#include <charconv>
+
 namespace Host
 {
 namespace
@@ -13,6 +15,41 @@ using Lock = OLT::CriticalSectionLock;
 struct LiveSequences : std::set<Sequence*>
 {
 };
+
+/// The shortest text that reads back as the number, whatever locale the host has set.
+std::string NumberText(double inNumber)
+{
+    std::array<char, 32> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), inNumber);
+    return {text.data(), end};
+}
+
+std::string SecondsText(TickTime inTime)
+{
+    return NumberText(inTime.GetSeconds()) + " s";
+}
+
+/// No frame can have a side of no pixels, so a sequence of that size would fail only once it is rendered.
+const VideoFormat& CheckSize(const VideoFormat& inFormat)
+{
+    if (inFormat.mWidth == 0 || inFormat.mHeight == 0)
+        throw std::invalid_argument("a sequence needs a picture of at least one pixel each way, not " +
+                                    std::to_string(inFormat.mWidth) + " x " + std::to_string(inFormat.mHeight));
+    return inFormat;
+}
+
+/// Names the first term of the clip that is wrong, with its value.
+void CheckClip(const Clip& inClip)
+{
+    if (!inClip.mMedia)
+        throw std::invalid_argument("a clip needs a medium");
+    if (inClip.mDuration <= kTime_Zero)
+        throw std::invalid_argument("a clip needs a duration above zero, not " + SecondsText(inClip.mDuration));
+    if (!(inClip.mSpeed > 0))
+        throw std::invalid_argument("a clip needs a speed above zero, not " + NumberText(inClip.mSpeed));
+    if (inClip.mInPoint < kTime_Zero)
+        throw std::invalid_argument("a clip needs an in point from zero on, not " + SecondsText(inClip.mInPoint));
+}
 
 class NestedSequence final : public OLT::Component<NestedSequence, Formatted, Quor::IMediaSource, Quor::IMulticamSource>
 {
@@ -41,7 +78,7 @@ const OLT::OLTUnknown* Identify(const MediaRef& inMedia)
 
 } // namespace
 
-Sequence::Sequence(const VideoFormat& inFormat) : WeakComponent(inFormat)
+Sequence::Sequence(const VideoFormat& inFormat) : WeakComponent(CheckSize(inFormat))
 {
     const Lock lock(GetEditLock(), "Sequence::Sequence");
     qelcore::ProcessWide<LiveSequences>().insert(this);
@@ -132,8 +169,7 @@ ClipItemRef Sequence::GetClipItem(ClipID inClip) const
 
 Sequence::PlacedClip Sequence::MakeClip(const TrackRef& inTrack, ClipID inID, const Clip& inClip)
 {
-    if (!inClip.mMedia || inClip.mDuration <= kTime_Zero || !(inClip.mSpeed > 0) || inClip.mInPoint < kTime_Zero)
-        throw std::invalid_argument("a clip needs a medium, a duration, a positive speed and an in point from zero on");
+    CheckClip(inClip);
     inTrack->CheckRoom({inClip.mStart, inClip.GetEnd()}, inID);
 
     const auto getTrackCutlist = [weak = GetWeakReference(), ownTrack = inTrack->GetTrackID()](TrackID inOther) {

@@ -23,7 +23,9 @@ public:
     /// A frame that is in the cache comes back at once with kRenderResultSuccess, even from an asynchronous call: then
     /// no ID is written and nobody is called back. Otherwise a synchronous call waits, and gives that code with the
     /// frame or kRenderResultRenderFailed. An asynchronous call gives kRenderResultPending, and the client, or without
-    /// one the station, hears the end. The frame may be shared. outRequestID may be null.
+    /// one the station, hears the end. The frame may be shared. outRequestID may be null. A null sequence, no formats,
+    /// a negative rate, or an output rectangle without a pixel each way (SetOutputRect was never called, or with an
+    /// empty one) throw the input-contract violation.
     virtual Result RenderVideoSegments(TickTime inTime, FrameRate inFrameRate, Quor::VideoFormatRef inVideoSegments,
                                        const PixelFormatList& inRequestedFormats, bool inSynchronous,
                                        RenderPriority inPriority, std::uint64_t inClientData, VideoFrameRef& outFrame,

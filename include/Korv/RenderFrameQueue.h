@@ -23,7 +23,8 @@ public:
     KORV_API static OLT::InterfaceRef<RenderFrameQueue> Create();
 
     /// Waits for the renders that are under way and stops the render executors. From then on, for the rest of the
-    /// process, every request fails at once with kRenderResultRenderFailed.
+    /// process, every request that it is given fails at once with kRenderResultRenderFailed, even for a frame that the
+    /// cache holds; an IRenderFrame that looks in the cache first still answers such a frame itself.
     KORV_API void Shutdown();
 
     KORV_API ~RenderFrameQueue() override = 0;

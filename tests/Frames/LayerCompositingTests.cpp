@@ -195,6 +195,118 @@ TEST(Layers, DrawnTogetherLookAsDrawnOneAfterTheOther)
             }
 }
 
+/// Every pixel differs from its neighbours above and below, and the alpha too, so that a row taken from the wrong
+/// place or a layer drawn in the wrong order shows.
+Painter Texture(int inSeed)
+{
+    return [=](int inX, int inY) {
+        return Color{(inX * 7 + inY * 13 + inSeed * 31) % 256, (inX * 3 + inY * 29 + inSeed * 17) % 256,
+                     (inX + inY * 5 + inSeed * 53) % 256, 128 + (inX + inY * 3 + inSeed) % 128};
+    };
+}
+
+std::vector<std::uint8_t> BytesOf(const VideoFrameRef& inFrame)
+{
+    const Zeph_ConstImage pixels = Nilo::ReadPixels(inFrame);
+    const std::size_t rowBytes = Zeph_BytesOfPixels(pixels.mFormat, pixels.mWidth);
+    std::vector<std::uint8_t> bytes;
+    for (std::int32_t y = 0; y < pixels.mHeight; ++y)
+        bytes.insert(bytes.end(), pixels.Row(y), pixels.Row(y) + rowBytes);
+    return bytes;
+}
+
+/// Where a layer lands, in whole pixels, and how much of it shows.
+struct Move
+{
+    int mRight = 0;
+    int mDown = 0;
+    float mOpacity = 1;
+    int mScanlines = 0;
+};
+
+/// A layer that moves one way in its upper field and another in its lower.
+struct FieldMoves
+{
+    Move mUpper;
+    Move mLower;
+};
+
+FieldMoves Both(Move inMove)
+{
+    return {inMove, inMove};
+}
+
+TEST(Layers, SourcesMadeAsTheyAreDrawnGiveTheBytesOfWholeSources)
+{
+    // Wide enough that the stack is drawn in several bands of rows, and each layer crosses them.
+    constexpr int kWidth = 1000;
+    const struct
+    {
+        const char* mName;
+        std::vector<FieldMoves> mLayers;
+    } cases[] = {
+        {"moved down", {Both({0, 3, 0.5f}), Both({0, 3, 0.6f})}},
+        {"moved down by a field's line", {Both({0, 2, 0.5f}), Both({0, 2, 0.6f})}},
+        {"moved up", {Both({0, -4, 0.5f}), Both({0, -4, 0.7f})}},
+        {"moved up by an odd count", {Both({0, -3, 0.5f}), Both({0, -3, 0.7f})}},
+        {"down, then up, then in place", {Both({0, 2}), Both({0, -2, 0.5f}), Both({0, 0, 0.4f})}},
+        {"across and up", {Both({5, -3, 0.5f}), Both({-6, 1, 0.8f})}},
+        {"each field its own way", {{{0, 2, 0.6f}, {0, -2, 0.6f}}, {{3, -1, 0.5f}, {0, 1, 0.9f}}}},
+        {"down by scanlines", {Both({.mOpacity = 0.6f, .mScanlines = 2}), Both({.mOpacity = 0.5f, .mScanlines = 2})}},
+        {"up by scanlines", {Both({.mOpacity = 0.6f, .mScanlines = -1}), Both({.mOpacity = 0.5f, .mScanlines = -1})}},
+        {"by scanlines each its own way",
+         {Both({.mOpacity = 0.6f, .mScanlines = 2}), Both({.mOpacity = 0.6f, .mScanlines = -1}),
+          Both({.mOpacity = 0.6f})}},
+    };
+    int drawnFromRows = 0;
+    for (const int height : {90, 91})
+        for (const FieldType fieldType : {kFieldType_Progressive, kFieldType_UpperFirst})
+        {
+            CutlistRenderParams params = ParamsOfSize(kWidth, height);
+            params.mFieldType = fieldType;
+            const auto motion = [&](const Move& inMove) {
+                return LayerMotion{{.mDestinationX = 0.5f + static_cast<float>(inMove.mRight) / kWidth,
+                                    .mDestinationY = 0.5f + static_cast<float>(inMove.mDown) / height,
+                                    .mOpacity = inMove.mOpacity,
+                                    .mScanlineOffset = inMove.mScanlines}};
+            };
+            // Painted once, and shared so that what is drawn over them is drawn into copies.
+            std::vector<VideoFrameRef> textures;
+            for (int seed = 0; seed < 4; ++seed)
+            {
+                textures.push_back(Shared(MakeFrame(kWidth, height, Texture(seed))));
+                textures.back()->SetFieldType(fieldType);
+            }
+            const auto copyOf = [](const VideoFrameRef& inFrame) {
+                return Nilo::MakeWriteableVideoFrame(inFrame, kRenderQuality_High);
+            };
+            for (const auto& [name, moves] : cases)
+                for (const bool hasLower : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message() << name << ", " << height << " lines, field type " << fieldType
+                                                    << (hasLower ? ", over a frame" : ""));
+                    std::vector<LayerToDraw> whole, madeAsDrawn;
+                    for (const auto& [upper, lower] : moves)
+                    {
+                        const VideoFrameRef& texture = textures[whole.size()];
+                        whole.push_back({texture, motion(upper), motion(lower)});
+                        madeAsDrawn.push_back({MadeWhenNeeded(texture), motion(upper), motion(lower)});
+                    }
+                    const VideoFrameRef& below = textures.back();
+                    const VideoFrameRef expected = CompositeLayers(whole, hasLower ? copyOf(below) : nullptr, params);
+                    const VideoFrameRef drawn =
+                        CompositeLayers(madeAsDrawn, hasLower ? MadeWhenNeeded(below) : nullptr, params);
+                    ASSERT_TRUE(expected && drawn);
+                    EXPECT_EQ(drawn->GetFieldType(), expected->GetFieldType());
+                    EXPECT_TRUE(BytesOf(drawn) == BytesOf(expected));
+                    drawnFromRows += std::ranges::all_of(madeAsDrawn, [](const LayerToDraw& inLayer) {
+                        return Nilo::ReadPixelsToDraw(inLayer.mFrame).mRows != nullptr;
+                    });
+                }
+        }
+    EXPECT_GT(drawnFromRows, 0) << "no stack made its sources' rows as it drew them";
+}
+
 TEST(Layers, RequireAFrameAndALowerFrameThatConforms)
 {
     EXPECT_EQ(ViolatedContract([] { Over(nullptr, {}, nullptr); }), "inFrame");

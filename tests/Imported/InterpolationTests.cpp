@@ -135,27 +135,34 @@ TEST_F(Interpolation, AtAnotherSpeedEachFieldShowsTheNearestSample)
 
 TEST_F(Interpolation, EachFieldShowsASampleOfTheUsableRangeAtAnySpeedOnBothPaths)
 {
-    // Fast play takes the second field's time far from the first, past the range's ends and the medium's.
-    constexpr double kFirstUsable = 5, kEndOfRange = 100;
-    const std::pair<double, double> timesAndSpeeds[] = {{98, 4}, {98, 10}, {99.5, 2}, {5, -2}, {6, -10}, {5.5, -4}};
-    for (const bool blends : {false, true})
-        for (const FieldType stream : {kU, kL})
-            for (const FieldType output : {kU, kL})
-                for (const auto& [time, speed] : timesAndSpeeds)
-                {
-                    SCOPED_TRACE(testing::Message() << (blends ? "blended, " : "") << stream << " into " << output
-                                                    << " at " << time << ", speed " << speed);
-                    mNode.mFrameBlend = blends;
-                    UseMedium({.mFieldType = stream, .mDuration = At(kEndOfRange)});
-                    mRequest.mFieldType = output;
-                    mState.rangeStart = At(kFirstUsable);
-                    const VideoFrameRef frame = Render(time, speed);
-                    EXPECT_THAT(mMedium->mSource->GetReads(),
-                                testing::Each(testing::AllOf(testing::Ge(kFirstUsable), testing::Lt(kEndOfRange))));
-                    for (const Field field : {kField_Upper, kField_Lower})
-                        EXPECT_THAT(ReadNumber(frame, field),
-                                    testing::AllOf(testing::Ge(2 * kFirstUsable), testing::Le(2 * kEndOfRange - 1)));
-                }
+    // Fast play takes the second field's time far from the first, past the range's ends and the medium's; a range
+    // may end where the medium does or run on past it, and then the medium's end bounds it.
+    constexpr double kFirstUsable = 5, kEndOfMedium = 100;
+    const std::pair<double, double> timesAndSpeeds[] = {{98, 4}, {98, 10}, {99.5, 2}, {99.5, 0.5},
+                                                        {5, -2}, {6, -10}, {5.5, -4}};
+    for (const double endOfRange : {kEndOfMedium, kEndOfMedium + 20})
+        for (const bool blends : {false, true})
+            for (const FieldType stream : {kU, kL})
+                for (const FieldType output : {kU, kL})
+                    for (const auto& [time, speed] : timesAndSpeeds)
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << (blends ? "blended, " : "") << stream << " into " << output << " at " << time
+                                     << ", speed " << speed << ", range to " << endOfRange);
+                        mNode.mFrameBlend = blends;
+                        UseMedium({.mFieldType = stream, .mDuration = At(kEndOfMedium)});
+                        mRequest.mFieldType = output;
+                        mState.rangeStart = At(kFirstUsable);
+                        mState.rangeEnd = At(endOfRange);
+                        const VideoFrameRef frame = Render(time, speed);
+                        EXPECT_THAT(
+                            mMedium->mSource->GetReads(),
+                            testing::Each(testing::AllOf(testing::Ge(kFirstUsable), testing::Lt(kEndOfMedium))));
+                        for (const Field field : {kField_Upper, kField_Lower})
+                            EXPECT_THAT(ReadNumber(frame, field), testing::AllOf(testing::Ge(2 * kFirstUsable),
+                                                                                 testing::Le(2 * kEndOfMedium - 1)));
+                    }
+    mState.rangeEnd = At(kEndOfMedium);
     mNode.mFrameBlend = false;
     UseMedium({.mFieldType = kU});
     mRequest.mFieldType = kU;

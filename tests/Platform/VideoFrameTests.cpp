@@ -466,6 +466,27 @@ TEST_F(FrameCache, AFrameThatItsDependenciesLetGoCountsAsUsedLast)
     EXPECT_EQ(Held(), "afg");
 }
 
+TEST_F(FrameCache, AFrameStoredAgainUnderAHeldKeyLeavesRoomOnceItIsLetGo)
+{
+    // Stored again, the frame that it replaces no longer counts as held, whether it is another frame or the same.
+    for (const bool isSameFrame : {false, true})
+    {
+        SCOPED_TRACE(isSameFrame ? "the same frame" : "another frame");
+        const VideoFrameRef first = NewFrame(128, 128);
+        Cache::RegisterDependencyOnFrame(Key('a'));
+        for (int times = 0; times < 3; ++times)
+            Cache::InsertIntoCache(isSameFrame ? first : NewFrame(128, 128), Key('a'), kCachePriority_Normal);
+        EXPECT_EQ(Held(), "a");
+        Cache::UnregisterDependencyOnFrame(Key('a'));
+        // As large as the budget allows, less half a frame.
+        Cache::InsertIntoCache(NewFrame(128, 128 * 3), Key('b'), kCachePriority_Normal);
+        EXPECT_EQ(Held(), "b") << "a frame that fits the budget is kept";
+        Insert("cde");
+        EXPECT_EQ(Held(), "cde");
+        Cache::Clear();
+    }
+}
+
 TEST_F(FrameCache, MarksAFrameSharedAndCountsItOnceUnderManyKeys)
 {
     const VideoFrameRef frame = NewFrame(128, 128);

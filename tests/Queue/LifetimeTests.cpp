@@ -81,6 +81,47 @@ TEST(QueueLifetime, ThereIsOneQueueAtATimeEvenWhenOnlyItsOwnWorkHoldsIt)
     RenderFrameQueue::Create()->Shutdown();
 }
 
+TEST(StartUp, AfterShutdownOnlyWhatTheCacheHoldsIsAnsweredWithAFrame)
+{
+    Vistrel::Initialize();
+    const auto sequence = OLT::Create<StubSequence>();
+    const auto answers = OLT::Create<AnswerLog>();
+    const auto renderer = OLT::CreateClassInstanceRef<IRenderFrame>(kRenderFrameClassID);
+    renderer->SetOutputRect(kSmallRect, kPixelAspectRatio_Square);
+    renderer->SetClient(answers);
+    const auto render = [&](int inFrame, bool inSynchronous, VideoFrameRef& outFrame) {
+        return renderer->RenderVideoSegments(FrameStart(inFrame), kFrameRate_Video25, sequence, kBGRA, inSynchronous,
+                                             kRenderPriorityNormal, 0, outFrame, nullptr);
+    };
+    VideoFrameRef frame;
+    ASSERT_EQ(render(1, true, frame), kRenderResultSuccess);
+    Vistrel::Shutdown();
+
+    // From the cache, which a renderer looks in before it goes to the queue.
+    for (const bool synchronous : {true, false})
+    {
+        EXPECT_EQ(render(1, synchronous, frame), kRenderResultSuccess);
+        EXPECT_EQ(ReadNumbers(frame), "1");
+    }
+    EXPECT_TRUE(renderer->FindCachedFrame(FrameStart(1), kFrameRate_Video25, sequence, kBGRA, frame));
+
+    // The queue fails everything else at once, and a client hears of it inside the call.
+    EXPECT_EQ(render(2, true, frame), kRenderResultRenderFailed);
+    EXPECT_FALSE(frame);
+    EXPECT_EQ(render(2, false, frame), kRenderResultPending);
+    renderer->SetCacheFlags(kCacheFlags_None);
+    EXPECT_EQ(render(1, false, frame), kRenderResultPending);
+    EXPECT_THAT(answers->Take(),
+                ElementsAre(testing::EndsWith(" error A00D0000"), testing::EndsWith(" error A00D0000")));
+    const CutlistRenderParams params = RenderFrameRequest(sequence->SettingsFor(1)).GetCutlistRenderParams();
+    InitiateRender(CreateRenderableSource(CreateScriptedSource(), {}, kAlphaChannel_None, {}, false, false,
+                                          kFrameRate_Video25, kFieldType_Progressive, kPixelAspectRatio_Square, {}),
+                   params.mFrameTime, params, 99, answers->AsCallback());
+    EXPECT_THAT(answers->Take(), ElementsAre("99 error A00D0000"));
+}
+
+using ShuttingDown = QueueFixture;
+
 using ShuttingDown = QueueFixture;
 
 TEST_F(ShuttingDown, LeavesNoSynchronousCallerWaitingHoweverItRaces)

@@ -115,6 +115,18 @@ TEST_F(RenderingFrames, RefusesBadArguments)
     EXPECT_EQ(render(mSequence, {}, {}), "!inRequestedFormats.empty()");
     EXPECT_EQ(render(mSequence, kBGRA, {}), "inFrameRate >= qelmediatypes::kFrameRate_Zero");
     EXPECT_EQ(GetNextRequestID(), 2u);
+    mRenderer->SetOutputRect({}, kPixelAspectRatio_Square);
+    EXPECT_EQ(render(mSequence, kBGRA, kFrameRate_Video25), "inOutputRect.Height() > 0");
+    mRenderer->SetOutputRect(Rect::OfSize(16, 0), kPixelAspectRatio_Square);
+    EXPECT_EQ(render(mSequence, kBGRA, kFrameRate_Video25), "inOutputRect.Height() > 0");
+    mRenderer->SetOutputRect(Rect::OfSize(0, 12), kPixelAspectRatio_Square);
+    EXPECT_EQ(render(mSequence, kBGRA, kFrameRate_Video25), "inOutputRect.Width() > 0");
+    mRenderer->SetOutputRect(kSmallRect, kPixelAspectRatio_Square);
+    const RenderFrameRef unset(new RenderFrame);
+    EXPECT_EQ(ViolatedContract([&] {
+                  unset->RenderVideoSegments({}, kFrameRate_Video25, mSequence, kBGRA, false, 0, 0, frame, nullptr);
+              }),
+              "inOutputRect.Height() > 0");
 
     EXPECT_EQ(ViolatedContract([&] { mRenderer->SetFieldType(kFieldType_Invalid); }),
               "inFieldType != qelmediatypes::kFieldType_Invalid");

@@ -40,7 +40,7 @@ private:
     std::shared_ptr<std::atomic<std::uint64_t>> mCalls = std::make_shared<std::atomic<std::uint64_t>>();
 };
 
-bool ShowsItsNumber(int inFrame, const VideoFrameRef& inPicture)
+bool ShowsItsNumber(int inFrame, const VideoFrameRef& inPicture, EditSpan = {})
 {
     return ReadNumber(inPicture) == inFrame;
 }
@@ -75,35 +75,136 @@ StressSubject MakeUnreliableNode(const RenderableSourceRef& inSource, const Misc
             .mIgnoresOutputSize = true};
 }
 
-/// Every layer shows the frame's number, so that no edit of the upper ones changes the picture.
+/// Where a clip lies and what it shows, in frames. Opacity in between would show a mix of numbers, which cannot tell
+/// one state from another.
+struct ClipPlace
+{
+    int mStart = 0;
+    int mInPoint = 0;
+    int mDuration = kStressFrames;
+    bool mIsSeen = true;
+
+    static ClipPlace AnyPlace(Random& ioRandom)
+    {
+        return {.mStart = static_cast<int>(ioRandom() % 8),
+                .mInPoint = static_cast<int>(ioRandom() % 16),
+                .mDuration = static_cast<int>(1 + ioRandom() % 16),
+                .mIsSeen = ioRandom() % 4 != 0};
+    }
+
+    void MoveClip(Host::Clip& ioClip) const
+    {
+        ioClip.mStart = FrameStart(mStart);
+        ioClip.mInPoint = FrameStart(mInPoint);
+        ioClip.mDuration = FrameStart(mDuration);
+        ioClip.mOpacity = Host::Opacity{mIsSeen ? 100.0f : 0.0f};
+    }
+
+    /// The frame of the medium that the clip shows at a frame of the sequence, if it is seen there.
+    std::optional<int> FrameShownAt(int inFrame) const
+    {
+        if (!mIsSeen || inFrame < mStart || inFrame >= mStart + mDuration)
+            return std::nullopt;
+        return mInPoint + inFrame - mStart;
+    }
+};
+
+/// What the edited sequence is after some edits.
+struct EditedState
+{
+    ClipPlace mInnerTop; ///< Over the whole medium, in the nested sequence.
+    ClipPlace mMatte;    ///< Where it is seen, the keyed layer shows the frame's number; while that layer is hidden,
+                         ///< it shows itself instead.
+    bool mIsKeyedHidden = false;
+
+    int FrameShownAt(int inFrame) const
+    {
+        if (const auto matte = mMatte.FrameShownAt(inFrame))
+            return mIsKeyedHidden ? *matte : inFrame;
+        return mInnerTop.FrameShownAt(inFrame).value_or(inFrame);
+    }
+};
+
+/// Each edit moves a layer, lets it show another part of the medium, shows or hides it. Every state that an edit
+/// leaves is kept, for the answers to be checked against.
+class EditedSequence
+{
+public:
+    explicit EditedSequence(const Host::MediaRef& inMedia)
+    {
+        const Host::Clip whole = WholeClipOf(inMedia);
+        mInner->AddClip(mInner->AddTrack(), whole);
+        mInnerTop = mInner->AddClip(mInner->AddTrack(), Placed(whole, mStates.back().mInnerTop));
+        const Host::TrackID base = mOuter->AddTrack();
+        mKeyed = mOuter->AddTrack();
+        const Host::TrackID matte = mOuter->AddTrack();
+        mOuter->AddClip(base, {.mMedia = Host::Nest(mInner), .mDuration = whole.mDuration});
+        mOuter->AddClip(mKeyed,
+                        {.mMedia = inMedia, .mDuration = whole.mDuration, .mEffects = {Host::TrackMatteEffect(matte)}});
+        mMatte = mOuter->AddClip(matte, Placed(whole, mStates.back().mMatte));
+    }
+
+    void Edit(Random& ioRandom)
+    {
+        const std::lock_guard lock(mMutex);
+        EditedState state = mStates.back();
+        ++mBegun;
+        if (ioRandom() % 2)
+            mInner->EditClip(mInnerTop, [&](Host::Clip& ioClip) {
+                state.mInnerTop = ClipPlace::AnyPlace(ioRandom);
+                state.mInnerTop.MoveClip(ioClip);
+            });
+        else if (ioRandom() % 4)
+            mOuter->EditClip(mMatte, [&](Host::Clip& ioClip) {
+                state.mMatte = ClipPlace::AnyPlace(ioRandom);
+                state.mMatte.MoveClip(ioClip);
+            });
+        else
+            mOuter->SetTrackHidden(mKeyed, state.mIsKeyedHidden = ioRandom() % 2 == 0);
+        mStates.push_back(state);
+        ++mDone;
+    }
+
+    bool IsRight(int inFrame, const VideoFrameRef& inPicture, EditSpan inStates) const
+    {
+        const double shown = ReadNumber(inPicture);
+        // An edit that was begun when the span was counted has left its state by the time the lock is had.
+        const std::lock_guard lock(mMutex);
+        const auto states = std::span(mStates).subspan(inStates.mFirst, inStates.mLast + 1 - inStates.mFirst);
+        return std::ranges::any_of(states,
+                                   [&](const EditedState& inState) { return shown == inState.FrameShownAt(inFrame); });
+    }
+
+    EditSpan CountEdits() const { return {mDone, mBegun}; }
+
+    const Host::SequenceRef mOuter = Host::Sequence::Create(kSmallFormat);
+
+private:
+    static Host::Clip Placed(Host::Clip inClip, const ClipPlace& inPlace)
+    {
+        inPlace.MoveClip(inClip);
+        return inClip;
+    }
+
+    const Host::SequenceRef mInner = Host::Sequence::Create(kSmallFormat);
+    Host::ClipID mInnerTop{};
+    Host::TrackID mKeyed{};
+    Host::ClipID mMatte{};
+    mutable std::mutex mMutex; ///< One edit at a time, so that the states follow one another as the counts do.
+    std::vector<EditedState> mStates{EditedState{}};
+    std::atomic<std::uint64_t> mBegun = 0;
+    std::atomic<std::uint64_t> mDone = 0;
+};
+
 StressSubject MakeEditedSequence(const Host::MediaRef& inMedia)
 {
-    const Host::Clip whole = WholeClipOf(inMedia);
-    const auto inner = Host::Sequence::Create(kSmallFormat);
-    inner->AddClip(inner->AddTrack(), whole);
-    const Host::ClipID innerTop = inner->AddClip(inner->AddTrack(), whole);
-
-    const auto outer = Host::Sequence::Create(kSmallFormat);
-    const Host::TrackID base = outer->AddTrack(), keyed = outer->AddTrack(), matte = outer->AddTrack();
-    outer->AddClip(base, {.mMedia = Host::Nest(inner), .mDuration = whole.mDuration});
-    outer->AddClip(keyed,
-                   {.mMedia = inMedia, .mDuration = whole.mDuration, .mEffects = {Host::TrackMatteEffect(matte)}});
-    const Host::ClipID matteClip = outer->AddClip(matte, whole);
-
-    const auto edit = [=](Random& ioRandom) {
-        const auto trimAndFade = [&](Host::Clip& ioClip) {
-            ioClip.mStart = ioClip.mInPoint = FrameStart(ioRandom() % 8);
-            ioClip.mDuration = FrameStart(1 + ioRandom() % 16);
-            ioClip.mOpacity = Host::Opacity{static_cast<float>(ioRandom() % 101)};
-        };
-        if (ioRandom() % 2)
-            inner->EditClip(innerTop, trimAndFade);
-        else if (ioRandom() % 4)
-            outer->EditClip(matteClip, trimAndFade);
-        else
-            outer->SetTrackHidden(keyed, ioRandom() % 4 == 0);
-    };
-    return {.mName = "edited sequence", .mSequence = outer, .mIsRight = ShowsItsNumber, .mEdit = edit};
+    const auto edited = std::make_shared<EditedSequence>(inMedia);
+    return {.mName = "edited sequence",
+            .mSequence = edited->mOuter,
+            .mIsRight = [edited](int inFrame, const VideoFrameRef& inPicture,
+                                 EditSpan inStates) { return edited->IsRight(inFrame, inPicture, inStates); },
+            .mEdit = [edited](Random& ioRandom) { edited->Edit(ioRandom); },
+            .mCountEdits = [edited] { return edited->CountEdits(); }};
 }
 
 /// Each edit announces a change, which makes the sequence forget the frames that it has.
@@ -139,7 +240,9 @@ StressSubject MakeLiveFeed()
         });
     return {.mName = "live feed",
             .mSequence = Stack({WholeClipOf(Host::CreateClientMedia(media))}),
-            .mIsRight = [camera](int, const VideoFrameRef& inPicture) { return ShowsItsNumber(kPicture, inPicture); }};
+            .mIsRight = [camera](int, const VideoFrameRef& inPicture, EditSpan) {
+                return ShowsItsNumber(kPicture, inPicture);
+            }};
 }
 
 } // namespace
@@ -151,7 +254,7 @@ StressSubject MakeSilentFeed()
         kAlphaChannel_None, kFrameRate_Video25, 3, false, {}, {}, {}, 0, u"silent camera");
     return {.mName = "silent feed",
             .mSequence = Stack({WholeClipOf(Host::CreateClientMedia(media))}),
-            .mIsRight = [](int, const VideoFrameRef&) { return false; }};
+            .mIsRight = [](int, const VideoFrameRef&, EditSpan) { return false; }};
 }
 
 namespace

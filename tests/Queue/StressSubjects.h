@@ -19,6 +19,14 @@ constexpr std::uint32_t Scramble(std::uint32_t inSeed, std::uint64_t inNumber)
 
 inline constexpr int kStressFrames = 24;
 
+/// The states of a subject that a request may be rendered from, counted in edits: from the last one done before the
+/// request was made to the last one begun before it was answered.
+struct EditSpan
+{
+    std::uint64_t mFirst = 0;
+    std::uint64_t mLast = 0;
+};
+
 /// Something that the stress test renders the first kStressFrames frames of, at the size of kSmallRect. Whatever is
 /// added to MakeStressSubjects takes part. The functions are called on many threads at once.
 struct StressSubject
@@ -26,10 +34,13 @@ struct StressSubject
     std::string mName;
     Quor::VideoFormatRef mSequence;
 
-    /// Whether the picture is one that the frame may show, whatever edits have been made.
-    std::function<bool(int inFrame, const VideoFrameRef& inPicture)> mIsRight;
+    /// Whether the picture is one that the frame shows in one of the states.
+    std::function<bool(int inFrame, const VideoFrameRef& inPicture, EditSpan inStates)> mIsRight;
 
     std::function<void(Random& ioRandom)> mEdit{};
+
+    /// The edits done, and those begun, of a subject whose edits change what it shows; 0 and 0 when none do.
+    std::function<EditSpan()> mCountEdits = [] { return EditSpan{}; };
     AcceleratedRendererRef mAcceleratedRenderer{};
 
     /// Has a plug-in render the frame, and waits. Null when that fails.

@@ -84,10 +84,13 @@ public:
     {
         const StressSubject* mSubject;
         int mFrame;
+        std::uint64_t mFirstState = 0; ///< The edits of the subject done before the request was made.
     };
 
-    std::uint64_t Open(const Entry& inEntry)
+    /// Before the request is made.
+    std::uint64_t Open(Entry inEntry)
     {
+        inEntry.mFirstState = inEntry.mSubject->mCountEdits().mFirst;
         const std::lock_guard lock(mMutex);
         mOpen.emplace(++mLastTicket, inEntry);
         return mLastTicket;
@@ -238,7 +241,10 @@ private:
         else if (view.mSubject->mEdit)
             view.mSubject->mEdit(ioRandom);
         else if (view.mSubject->mExport && !tIsInCallback)
-            Record(mLedger.Open({view.mSubject, frame}), view.mSubject->mExport(frame, ioRandom), false, Route::Export);
+        {
+            const std::uint64_t ticket = mLedger.Open({view.mSubject, frame});
+            Record(ticket, view.mSubject->mExport(frame, ioRandom), false, Route::Export);
+        }
     }
 
     /// The views are shared by all threads, and now and then one is replaced with its requests still open.
@@ -327,9 +333,11 @@ private:
         ++(inPicture ? mFrames : inCancelled ? mCancels : mFailures);
         const std::optional<Ledger::Entry> entry = mLedger.Close(inTicket, bool(inPicture));
         ASSERT_TRUE(entry) << "request " << inTicket << " was answered twice";
-        EXPECT_TRUE(!inPicture || entry->mSubject->mIsRight(entry->mFrame, inPicture))
+        const EditSpan states{entry->mFirstState, entry->mSubject->mCountEdits().mLast};
+        EXPECT_TRUE(!inPicture || entry->mSubject->mIsRight(entry->mFrame, inPicture, states))
             << "frame " << entry->mFrame << " of " << entry->mSubject->mName << " shows " << ReadNumbers(inPicture)
-            << ", " << DescribeFirstPixel(inPicture) << ", and it came " << NameOf(inRoute);
+            << " after edits " << states.mFirst << " to " << states.mLast << ", " << DescribeFirstPixel(inPicture)
+            << ", and it came " << NameOf(inRoute);
     }
 
     void OnRenderComplete(std::uint64_t inTicket, std::uint32_t, TickTime, VideoFrameRef inFrame, std::int32_t) override

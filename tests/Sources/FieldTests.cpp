@@ -1,3 +1,4 @@
+#include "Nilo/VideoFrameManipulators.h"
 #include "Sources/Chains.h"
 
 namespace Korv
@@ -163,6 +164,39 @@ TEST(FieldStages, EachPutsTheExpectedFieldsOnTheExpectedLines)
                 const auto chain = TimeMixSource(ScaleAndPARCorrectSource(stage));
                 EXPECT_EQ(ReadNumbers(Render(chain, test.mMapped, params)), test.mShown);
                 EXPECT_TRUE(PrefetchesWhatItRead(Prefetch(chain, test.mMapped, params), source));
+            }
+}
+
+TEST(FieldStages, ReversingPutsEachRowOnTheLineOfItsPartnerInTheOtherField)
+{
+    // Every row differs, so that a row taken from a neighbour of its partner shows.
+    const Painter rows = [](int, int inY) { return Grey(10 + 25 * inY); };
+    // A line's partner is the one beside it in the other field; the upper field's extra line of an odd height has
+    // none below it and takes the lower field's last; a single line has no other field and stays.
+    const auto partner = [](int inY, int inHeight) {
+        if (inHeight == 1)
+            return inY;
+        return (inY ^ 1) < inHeight ? inY ^ 1 : inHeight - 2;
+    };
+    for (const PixelFormat format : kFourAndPackedFormats)
+        for (const FieldType stored : {kUpperFirst, kLowerFirst})
+            for (const int height : {1, 2, 7, 8})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << testing::PrintToString(format) << ", stored " << stored << ", " << height << " lines");
+                SourceScript script{
+                    .mFieldType = stored, .mHeight = static_cast<std::uint32_t>(height), .mPixelFormat = format};
+                script.mPaint = [&](const VideoFrameRef& ioFrame, std::int64_t) {
+                    ASSERT_EQ(Nilo::VideoFrameManipulators::CopyFrame(MakeFrame(16, height, rows, format), ioFrame,
+                                                                      kRenderQuality_High),
+                              kResultOK);
+                };
+                CutlistRenderParams params = MakeParams(16, height);
+                params.mSourceHeight = height;
+                params.mFieldType = stored;
+                const VideoFrameRef reversed = Render(FieldReverseSource(Read(script)), At(3, 3.5), params);
+                ASSERT_TRUE(reversed);
+                EXPECT_TRUE(Shows(reversed, [&](int inX, int inY) { return rows(inX, partner(inY, height)); }));
             }
 }
 

@@ -1,5 +1,7 @@
 #include "Support/Pictures.h"
 
+#include "qelcore/Contract.h"
+
 #include <png.h>
 
 namespace Testing
@@ -73,6 +75,26 @@ VideoFrameRef MakeFrame(int inWidth, int inHeight, const Painter& inPainter, Pix
 VideoFrameRef MakeFrame(int inWidth, int inHeight, Color inColor, PixelFormat inFormat)
 {
     return MakeFrame(inWidth, inHeight, Fields(inColor, inColor), inFormat);
+}
+
+VideoFrameRef MadeWhenNeeded(const VideoFrameRef& inPainted, std::function<void()> inBeforeMaking)
+{
+    VideoFrameRef frame;
+    const Rect bounds = inPainted->GetBounds();
+    const Nilo::RowMaker copy = [inPainted, before = std::move(inBeforeMaking)](std::int32_t inTop,
+                                                                                const Zeph_Image& inRows) {
+        before();
+        const Zeph_ConstImage rows =
+            Nilo::ReadPixels(inPainted).Area({0, inTop, inRows.mWidth, inTop + inRows.mHeight});
+        QEL_ENSURE(Succeeded(Zeph_Convert(rows, inRows, kRenderQuality_High)));
+    };
+    QEL_ENSURE(Succeeded(Nilo::CreateVideoFrameFromRows(frame, inPainted->GetPixelFormat(), bounds.Width(),
+                                                        bounds.Height(), inPainted->GetPixelAspectRatio(), copy)));
+    frame->SetFieldType(inPainted->GetFieldType());
+    // As a reader that knows its samples have no alpha says so.
+    if (!inPainted->IsAlphaInUse())
+        frame->NotifyOpaque();
+    return frame;
 }
 
 Painter Fields(Color inUpper, Color inLower)

@@ -43,6 +43,12 @@ Tavi::VideoFrameRef MakeFrame(int inWidth, int inHeight, const Painter& inPainte
 Tavi::VideoFrameRef MakeFrame(int inWidth, int inHeight, Color inColor,
                               qelmediatypes::PixelFormat inFormat = qelmediatypes::kPixelFormat_BGRA_4444_8u);
 
+/// A frame of the same picture, with its field type, whose pixels are copied from the painted one when they are first
+/// needed, or a few rows at a time as a drawing reads them. inBeforeMaking runs each time that rows are made, and may
+/// throw as a reader does that finds its samples gone.
+Tavi::VideoFrameRef MadeWhenNeeded(
+    const Tavi::VideoFrameRef& inPainted, std::function<void()> inBeforeMaking = [] {});
+
 /// One colour in each field.
 Painter Fields(Color inUpper, Color inLower);
 

@@ -2,8 +2,8 @@
 
 #include "Graph/IdentityHash.h"
 #include "Nilo/SharedVideoFrameCache.h"
+#include "Support/Pictures.h"
 #include "Support/UnusableFrame.h"
-#include "qelcore/Contract.h"
 
 #include <cmath>
 #include <set>
@@ -200,26 +200,13 @@ Result ScriptedVideoSource::BeginRead(std::int64_t inFrame)
     return mScript.mOnRead ? mScript.mOnRead(inFrame) : kResultOK;
 }
 
-/// A frame of the same picture whose pixels are copied from the painted one when they are first needed.
+/// The script hears of each making.
 Tavi::VideoFrameRef ScriptedVideoSource::LeftUnmade(const Tavi::VideoFrameRef& inPainted, std::int64_t inFrame) const
 {
-    Tavi::VideoFrameRef frame;
-    const Rect bounds = inPainted->GetBounds();
-    const Nilo::RowMaker copy = [inPainted, inFrame, onMake = mScript.mOnMake](std::int32_t inTop,
-                                                                               const Zeph_Image& inRows) {
+    return MadeWhenNeeded(inPainted, [inFrame, onMake = mScript.mOnMake] {
         if (onMake)
             onMake(inFrame);
-        const Zeph_ConstImage rows =
-            Nilo::ReadPixels(inPainted).Area({0, inTop, inRows.mWidth, inTop + inRows.mHeight});
-        QEL_ENSURE(Succeeded(Zeph_Convert(rows, inRows, kRenderQuality_High)));
-    };
-    QEL_ENSURE(Succeeded(Nilo::CreateVideoFrameFromRows(frame, inPainted->GetPixelFormat(), bounds.Width(),
-                                                        bounds.Height(), inPainted->GetPixelAspectRatio(), copy)));
-    frame->SetFieldType(inPainted->GetFieldType());
-    // As a reader that knows its samples have no alpha says so.
-    if (!inPainted->IsAlphaInUse())
-        frame->NotifyOpaque();
-    return frame;
+    });
 }
 
 void ScriptedVideoSource::Paint(const Tavi::VideoFrameRef& ioFrame, std::int64_t inFrame) const
