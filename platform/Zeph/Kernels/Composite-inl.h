@@ -28,14 +28,16 @@ HWY_INLINE Pixels OverOpaque(Pixels inAbove, float inOpacity, Pixels inBelow)
 HWY_INLINE Pixels Over(Pixels inAbove, float inOpacity, Pixels inBelow)
 {
     const Floats above = AlphaOf(inAbove) * All(inOpacity);
-    const Floats alpha = MulAdd(AlphaOf(inBelow), NegMulAdd(above, All(1.0f / 255), All(1)), above);
+    const Floats alpha = MulThenAdd(AlphaOf(inBelow), SubtractProduct(above, All(1.0f / 255), All(1)), above);
     const Pixels color = Interpolate(inBelow, inAbove, ToShares(above / NotZero(alpha)));
     return AndNot(Bits(kOpaqueAlpha), color) | ShiftLeft<24>(ToLevels(alpha));
 }
 
 HWY_INLINE Pixels OverAny(Pixels inAbove, float inOpacity, Pixels inBelow)
 {
-    return AreOpaque(inBelow) ? OverOpaque(inAbove, inOpacity, inBelow) : Over(inAbove, inOpacity, inBelow);
+    return ByEachPixel(
+        OpaqueOf(inBelow), [&] { return OverOpaque(inAbove, inOpacity, inBelow); },
+        [&] { return Over(inAbove, inOpacity, inBelow); });
 }
 
 void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow, std::ptrdiff_t inCount)
@@ -64,8 +66,9 @@ public:
 
     HWY_INLINE void DrawOver(Pixels inAbove, const StackedRow& inLayer)
     {
-        const Shorts share =
-            AreOpaque(inAbove) ? Set(kShorts, inLayer.mShareWhereOpaque) : SharesOfAlpha(inAbove, inLayer.mOpacityWord);
+        // The share of an opaque pixel is that which SharesOfAlpha would work out, known beforehand.
+        const Shorts share = AllTrue(kPixels, OpaqueOf(inAbove)) ? Set(kShorts, inLayer.mShareWhereOpaque)
+                                                                 : SharesOfAlpha(inAbove, inLayer.mOpacityWord);
         mEven = mEven + MulFixedPoint15(EvenBytes(inAbove) - mEven, share);
         mOdd = (mOdd + MulFixedPoint15(OddBytes(inAbove) - mOdd, share)) | BitCast(kShorts, Bits(kOpaqueOddBytes));
     }
@@ -90,8 +93,8 @@ void OverEachRowOnce(std::span<const StackedRow> inLayers, const std::uint8_t* i
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         Pixels pixels = LoadPixels(inBelow, inX, inSome);
         auto layer = inLayers.begin();
-        for (; layer != inLayers.end() && !AreOpaque(pixels); ++layer)
-            pixels = Over(LoadPixels(layer->mPixels, inX, inSome), layer->mOpacity, pixels);
+        for (; layer != inLayers.end() && !AllTrue(kPixels, OpaqueOf(pixels)); ++layer)
+            pixels = OverAny(LoadPixels(layer->mPixels, inX, inSome), layer->mOpacity, pixels);
         if (layer != inLayers.end())
         {
             OpaqueBelow opaque(pixels);
@@ -168,7 +171,7 @@ void BlendRow(const std::uint8_t* inAbove, const std::uint8_t* inBelow, BlendMod
         const Channels above = Split(LoadPixels(inAbove, inX, inSome));
         const Channels below = Split(LoadPixels(inBelow, inX, inSome));
         const auto blend = [&](Floats inLower, Floats inUpper) {
-            return MulAdd(BlendLevels(inMode, inLower, inUpper) - inUpper, below.mAlpha * All(1.0f / 255), inUpper);
+            return MulThenAdd(BlendLevels(inMode, inLower, inUpper) - inUpper, below.mAlpha * All(1.0f / 255), inUpper);
         };
         const Channels blended{blend(below.mFirst, above.mFirst), blend(below.mSecond, above.mSecond),
                                blend(below.mThird, above.mThird), above.mAlpha};
