@@ -248,7 +248,8 @@ HWY_INLINE Pixels SampleOpaque(const Neighbours& inUpper, const Neighbours& inLo
 {
     const Shorts right = ToShares(inRightShare);
     const Shorts lower = ToShares(inLowerShare);
-    const auto mix = [&](Shorts (*inBytes)(Pixels)) {
+    // Lambdas rather than pointers to the functions, which the compiler may call without inlining them.
+    const auto mix = [&](auto inBytes) {
         const auto along = [&](const Neighbours& inPairs) {
             return Lerp(ShiftLeft<kFractionBits>(inBytes(inPairs.mLeft)),
                         ShiftLeft<kFractionBits>(inBytes(inPairs.mRight)), right);
@@ -256,7 +257,9 @@ HWY_INLINE Pixels SampleOpaque(const Neighbours& inUpper, const Neighbours& inLo
         const Shorts half = Set(kShorts, 1 << (kFractionBits - 1));
         return ShiftRight<kFractionBits>(Lerp(along(inUpper), along(inLower), lower) + half);
     };
-    const Pixels colours = FromBytes(mix(EvenBytes), mix(OddBytes)) & Bits(~kOpaqueAlpha);
+    const Pixels colours = FromBytes(mix([](Pixels inPixels) { return EvenBytes(inPixels); }),
+                                     mix([](Pixels inPixels) { return OddBytes(inPixels); })) &
+                           Bits(~kOpaqueAlpha);
     return colours | ShiftLeft<24>(ToLevels(inCoverage * All(255)));
 }
 
