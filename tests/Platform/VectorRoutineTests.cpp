@@ -380,6 +380,15 @@ TEST(VectorRoutines, FindAndChangeAlphaExactly)
         }
 }
 
+// The tests of the kernels run each set through its slot, and would not see one slot run another's kernels.
+TEST(VectorRoutines, EachInstructionSetsSlotRunsTheKernelsCompiledForIt)
+{
+    const std::vector<RowKernelSet> sets = GetSupportedRowKernelSets();
+    EXPECT_FALSE(sets.empty());
+    for (const RowKernelSet& set : sets)
+        EXPECT_EQ(set.mSelect()->mTarget, set.mTarget) << set.mName;
+}
+
 /// Every count of pixels from one to past four vectors of the widest instruction set, so that each count of last pixels
 /// comes up with each set.
 constexpr int kMostWidth = 70;
