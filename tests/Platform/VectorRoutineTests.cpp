@@ -397,9 +397,10 @@ constexpr int kRows = 3;
 /// A level from 0 to 255 that depends on nothing but its place and the seed, whatever the width of the picture.
 int LevelAt(int inX, int inY, unsigned inSeed)
 {
-    std::uint32_t hash = (inX * 73856093u) ^ (inY * 19349663u) ^ (inSeed * 83492791u);
-    hash ^= hash >> 13;
-    hash *= 0x5bd1e995u;
+    // Large odd factors, so that neighbouring places and seeds share no bits.
+    constexpr std::uint32_t kAcross = 73856093, kDown = 19349663, kOfSeed = 83492791, kStir = 0x5bd1e995;
+    std::uint32_t hash = (inX * kAcross) ^ (inY * kDown) ^ (inSeed * kOfSeed);
+    hash = (hash ^ hash >> 13) * kStir;
     return static_cast<int>((hash ^ hash >> 15) & 0xFF);
 }
 
