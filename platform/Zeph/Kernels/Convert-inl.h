@@ -201,7 +201,7 @@ HWY_INLINE void ConvertPlanarStep(const PlanarRow& inSource, bool inIsSubsampled
 /// Into 4:4:4:4, in integers. The last pixels are a whole step of their own, made from copies of their samples, so that
 /// they round as the rest do.
 template <bool kIsColorDifference>
-void ConvertPlanarFixedAs(const PlanarRow& inSource, bool inIsSubsampled, const FixedSums& inSums, bool inStreams,
+void ConvertPlanarFixedAs(PlanarRow inSource, bool inIsSubsampled, const FixedSums& inSums, bool inStreams,
                           std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     const auto from = [&](std::ptrdiff_t inX) {
