@@ -3,6 +3,7 @@
 #include "Zeph/General.h"
 #include "Zeph/Kernels/RowKernels.h"
 #include "Zeph/PixelMemory.h"
+#include "Zeph/WorkingMemory.h"
 
 #include <hwy/cache_control.h>
 
@@ -237,92 +238,6 @@ private:
     Shift mShift;
     Painter mPainter;
     RowReader mReader;
-};
-
-/// Memory for rows that are made and drawn at once, whose contents nobody keeps. It is not set, a copy has none until
-/// it is asked for, and what is given back serves the next on the same thread, whose core is likely to hold it still.
-class WorkingMemory
-{
-public:
-    explicit WorkingMemory(std::size_t inSize) : mSize(inSize) {}
-    WorkingMemory(const WorkingMemory& inOther) : mSize(inOther.mSize) {}
-    WorkingMemory& operator=(const WorkingMemory&) = delete;
-
-    ~WorkingMemory()
-    {
-        if (mBytes)
-            IdleBlocks::OfThisThread().GiveBack({mBytes, mSize});
-    }
-
-    std::uint8_t* Get()
-    {
-        if (!mBytes)
-            mBytes = IdleBlocks::OfThisThread().Take(mSize);
-        return mBytes;
-    }
-
-private:
-    struct Block
-    {
-        std::uint8_t* mBytes = nullptr;
-        std::size_t mSize = 0;
-    };
-
-    /// Enough for the rows of a stack of several layers.
-    static constexpr std::size_t kMostIdleBlocks = 16;
-    static constexpr std::size_t kMostIdleBytes = std::size_t{2} << 20;
-    static constexpr std::align_val_t kAlignment{kRowAlignment};
-
-    /// Held in place, so that giving back never fails.
-    class IdleBlocks
-    {
-    public:
-        static IdleBlocks& OfThisThread()
-        {
-            thread_local IdleBlocks sIdle;
-            return sIdle;
-        }
-
-        IdleBlocks() = default;
-        IdleBlocks(const IdleBlocks&) = delete;
-        IdleBlocks& operator=(const IdleBlocks&) = delete;
-
-        ~IdleBlocks()
-        {
-            for (const Block& block : std::span(mBlocks).first(mCount))
-                Free(block);
-        }
-
-        std::uint8_t* Take(std::size_t inSize)
-        {
-            const auto idle = std::span(mBlocks).first(mCount);
-            const auto found = std::ranges::find(idle, inSize, &Block::mSize);
-            if (found == idle.end())
-                return static_cast<std::uint8_t*>(::operator new(inSize, kAlignment));
-            std::uint8_t* const bytes = found->mBytes;
-            *found = mBlocks[--mCount];
-            mBytes -= inSize;
-            return bytes;
-        }
-
-        void GiveBack(const Block& inBlock) noexcept
-        {
-            if (mCount == mBlocks.size() || mBytes + inBlock.mSize > kMostIdleBytes)
-                return Free(inBlock);
-            mBlocks[mCount++] = inBlock;
-            mBytes += inBlock.mSize;
-        }
-
-    private:
-        static void Free(const Block& inBlock) { ::operator delete(inBlock.mBytes, kAlignment); }
-
-        std::array<Block, kMostIdleBlocks> mBlocks;
-        std::size_t mCount = 0;
-        std::size_t mBytes = 0;
-    };
-
-    std::size_t mSize;
-    std::uint8_t* mBytes = nullptr;
 };
 
 /// The rows of a picture, or where they are made as they are drawn, those made last, in memory small enough to stay in

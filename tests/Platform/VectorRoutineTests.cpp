@@ -60,6 +60,20 @@ int LargestSampleDifference(const TightImage& inA, const TightImage& inB)
     return largest;
 }
 
+/// Calls the body with the kernels of each instruction set of the processor in use, once for each set of kernels.
+void ForEachKernelSet(const std::function<void(const RowKernelSet&)>& inBody)
+{
+    std::set<const RowKernels*> used;
+    for (const RowKernelSet& set : GetSupportedRowKernelSets())
+    {
+        UseRowKernelsForTest(set.mSelect());
+        if (GetRowKernels() && used.insert(GetRowKernels()).second)
+            inBody(set);
+    }
+    UseRowKernelsForTest(nullptr);
+    EXPECT_FALSE(used.empty());
+}
+
 /// Runs a vector routine with each instruction set of the processor, and its general twin, on equal destinations.
 void ExpectAgreement(const TightImage& inDestination, int inTolerance,
                      const std::function<bool(const Zeph_Image&)>& inVector,
@@ -67,19 +81,12 @@ void ExpectAgreement(const TightImage& inDestination, int inTolerance,
 {
     TightImage expected = inDestination;
     inGeneral(expected.Get());
-    std::set<const RowKernels*> used;
-    for (const RowKernelSet& set : GetSupportedRowKernelSets())
-    {
-        UseRowKernelsForTest(set.mSelect());
-        if (!GetRowKernels() || !used.insert(GetRowKernels()).second)
-            continue;
+    ForEachKernelSet([&](const RowKernelSet& inSet) {
         TightImage actual = inDestination;
         EXPECT_TRUE(inVector(actual.Get())) << "the vector routine declined";
         EXPECT_LE(LargestSampleDifference(actual, expected), inTolerance)
-            << set.mName << ", width " << actual.mWidth << ", format " << actual.mFormat;
-    }
-    UseRowKernelsForTest(nullptr);
-    EXPECT_FALSE(used.empty());
+            << inSet.mName << ", width " << actual.mWidth << ", format " << actual.mFormat;
+    });
 }
 
 #define EXPECT_AGREEMENT(destination, tolerance, call)                                                                 \
@@ -207,18 +214,11 @@ TEST(VectorRoutines, ConvertEveryLevelOfFourTwoZeroPlanesToTheNearestLevelAsWork
         TightImage plain(kWidth, kHeight, kBGRA);
         General::ConvertPlanar(planes, plain.Get());
         expectNearest(plain, kPlainSlack, "the plain path");
-        std::set<const RowKernels*> used;
-        for (const RowKernelSet& set : GetSupportedRowKernelSets())
-        {
-            UseRowKernelsForTest(set.mSelect());
-            if (!GetRowKernels() || !used.insert(GetRowKernels()).second)
-                continue;
+        ForEachKernelSet([&](const RowKernelSet& inSet) {
             TightImage vector(kWidth, kHeight, kBGRA);
             EXPECT_TRUE(Vector::ConvertPlanar(planes, vector.Get()));
-            expectNearest(vector, kFixedPointSlack, set.mName);
-        }
-        UseRowKernelsForTest(nullptr);
-        EXPECT_FALSE(used.empty());
+            expectNearest(vector, kFixedPointSlack, inSet.mName);
+        });
     }
 }
 
@@ -378,6 +378,268 @@ TEST(VectorRoutines, FindAndChangeAlphaExactly)
                 EXPECT_EQ(General::IsAlphaInUse(image.Get()), place < width);
             }
         }
+}
+
+// The tests of the kernels run each set through its slot, and would not see one slot run another's kernels.
+TEST(VectorRoutines, EachInstructionSetsSlotRunsTheKernelsCompiledForIt)
+{
+    const std::vector<RowKernelSet> sets = GetSupportedRowKernelSets();
+    EXPECT_FALSE(sets.empty());
+    for (const RowKernelSet& set : sets)
+        EXPECT_EQ(set.mSelect()->mTarget, set.mTarget) << set.mName;
+}
+
+/// Every count of pixels from one to past four vectors of the widest instruction set, so that each count of last pixels
+/// comes up with each set.
+constexpr int kMostWidth = 70;
+constexpr int kRows = 3;
+
+/// A level from 0 to 255 that depends on nothing but its place and the seed, whatever the width of the picture.
+int LevelAt(int inX, int inY, unsigned inSeed)
+{
+    // Large odd factors, so that neighbouring places and seeds share no bits.
+    constexpr std::uint32_t kAcross = 73856093, kDown = 19349663, kOfSeed = 83492791, kStir = 0x5bd1e995;
+    std::uint32_t hash = (inX * kAcross) ^ (inY * kDown) ^ (inSeed * kOfSeed);
+    hash = (hash ^ hash >> 13) * kStir;
+    return static_cast<int>((hash ^ hash >> 15) & 0xFF);
+}
+
+/// Opaque and translucent pixels side by side, some wholly transparent, so that the lanes of one vector differ.
+TightImage Speckled(int inWidth, int inHeight, PixelFormat inFormat, unsigned inSeed)
+{
+    return TightImage(MakeFrame(
+        inWidth, inHeight,
+        [&](int inX, int inY) {
+            const int alpha = LevelAt(inX, inY, inSeed + 3);
+            return Color{LevelAt(inX, inY, inSeed), LevelAt(inX, inY, inSeed + 1), LevelAt(inX, inY, inSeed + 2),
+                         alpha < 128 ? 255 : alpha - 128};
+        },
+        inFormat));
+}
+
+/// Planes of a picture inWidth wide and kRows high, chroma shifted by the shift along both sides.
+struct Planes
+{
+    Planes(int inWidth, int inShift, unsigned inSeed) : mWidth(inWidth), mShift(inShift)
+    {
+        const int chromaWidth = (inWidth + inShift) >> inShift, chromaRows = (kRows + inShift) >> inShift;
+        const auto fill = [&](std::vector<std::uint8_t>& outPlane, int inPlaneWidth, int inPlaneRows, unsigned inOf) {
+            for (int y = 0; y < inPlaneRows; ++y)
+                for (int x = 0; x < inPlaneWidth; ++x)
+                    outPlane.push_back(static_cast<std::uint8_t>(LevelAt(x, y, inSeed + inOf)));
+        };
+        fill(mY, inWidth, kRows, 0);
+        fill(mCb, chromaWidth, chromaRows, 1);
+        fill(mCr, chromaWidth, chromaRows, 2);
+    }
+
+    /// Columns inLeft to inLeft + inCount of one row, of planes that are not shifted.
+    Zeph_PlanarImage RowOf(int inY, int inLeft, int inCount) const
+    {
+        const int start = inY * mWidth + inLeft;
+        return {mY.data() + start, mCb.data() + start, mCr.data() + start, inCount, 1};
+    }
+
+    Zeph_PlanarImage Get() const { return {mY.data(), mCb.data(), mCr.data(), mWidth, kRows, mShift, mShift}; }
+
+    int mWidth;
+    int mShift;
+    std::vector<std::uint8_t> mY, mCb, mCr;
+};
+
+/// A vector routine over columns inLeft to inLeft + inCount of pictures kMostWidth wide, giving the bytes that it made
+/// of those columns. One that makes each pixel from pixels at other places as well takes no columns but the first.
+using ColumnRoutine = std::function<std::vector<std::uint8_t>(int inLeft, int inCount)>;
+
+struct RowCase
+{
+    std::string mName;
+    bool mIsPixelByPixel;
+    ColumnRoutine mRun;
+};
+
+/// Those columns of a picture, as one of their own with the same rows.
+Zeph_Image Columns(TightImage& inPicture, int inLeft, int inCount)
+{
+    return inPicture.Get().Area({inLeft, 0, inLeft + inCount, inPicture.mHeight});
+}
+
+/// The bytes that the routine makes of a tight copy of columns of the picture.
+std::vector<std::uint8_t> MadeInto(TightImage& inPicture, PixelFormat inFormat, int inLeft, int inCount,
+                                   const std::function<bool(const Zeph_Image&)>& inRoutine)
+{
+    TightImage made(inCount, inPicture.mHeight, inFormat);
+    const Zeph_Image columns = Columns(inPicture, inLeft, inCount);
+    for (int y = 0; y < made.mHeight; ++y)
+        std::memcpy(made.Get().Row(y), columns.Row(y), Zeph_BytesOfPixels(made.mFormat, inCount));
+    EXPECT_TRUE(inRoutine(made.Get())) << "the vector routine declined";
+    return made.mBytes;
+}
+
+/// The kinds of work that the kernels do, on pictures of opaque and translucent pixels side by side.
+std::vector<RowCase> RowCases()
+{
+    constexpr PixelFormat kLinear = kPixelFormat_BGRP_4444_32f_Linear;
+    static TightImage below = Speckled(kMostWidth, kRows, kBGRA, 10), above = Speckled(kMostWidth, kRows, kBGRA, 20),
+                      higher = Speckled(kMostWidth, kRows, kBGRA, 30), video = Speckled(kMostWidth, kRows, kVUYA, 40),
+                      light = Speckled(kMostWidth, kRows, kLinear, 50),
+                      lightBelow = Speckled(kMostWidth, kRows, kLinear, 60);
+    static const Planes planes(kMostWidth, 0, 70);
+    const auto into = [](TightImage& inPicture, PixelFormat inFormat, auto inRoutine) {
+        return [&inPicture, inFormat, inRoutine](int inLeft, int inCount) {
+            return MadeInto(inPicture, inFormat, inLeft, inCount,
+                            [&](const Zeph_Image& inMade) { return inRoutine(inMade, inLeft, inCount); });
+        };
+    };
+    const auto source = [](TightImage& inPicture, int inLeft, int inCount) -> Zeph_ConstImage {
+        return Columns(inPicture, inLeft, inCount);
+    };
+    const auto planesInto = [](PixelFormat inFormat) {
+        return [inFormat](int inLeft, int inCount) {
+            std::vector<std::uint8_t> bytes;
+            for (int y = 0; y < kRows; ++y)
+            {
+                TightImage row(inCount, 1, inFormat);
+                EXPECT_TRUE(Vector::ConvertPlanar(planes.RowOf(y, inLeft, inCount), row.Get()));
+                bytes.insert(bytes.end(), row.mBytes.begin(), row.mBytes.end());
+            }
+            return bytes;
+        };
+    };
+    const auto shiftOver = [=](float inOpacity, BlendMode inMode) {
+        return into(below, kBGRA, [=](const Zeph_Image& inMade, int inLeft, int inCount) {
+            const Shift shift{source(above, inLeft, inCount), inMade, {0, 0}, {0, 0, inCount, kRows}};
+            return DrawWhole(Vector::Prepare(shift, inOpacity, inMode), inMade);
+        });
+    };
+    const auto stack = [=](bool inBelowApart) {
+        return into(below, kBGRA, [=](const Zeph_Image& inMade, int inLeft, int inCount) {
+            const auto layer = [&](TightImage& inPicture, float inOpacity) {
+                return Vector::ShiftLayer{{source(inPicture, inLeft, inCount), inMade, {0, 0}, {0, 0, inCount, kRows}},
+                                          inOpacity};
+            };
+            const Vector::ShiftLayer layers[] = {layer(above, 0.6f), layer(higher, 1), layer(above, 0.3f)};
+            const std::optional<Zeph_ConstImage> apart =
+                inBelowApart ? std::optional(source(higher, inLeft, inCount)) : std::nullopt;
+            return DrawWhole(Vector::Prepare(layers, apart, nullptr, true), inMade);
+        });
+    };
+    const auto mix = [=](std::vector<double> inWeights) {
+        return into(below, kBGRA, [=](const Zeph_Image& inMade, int inLeft, int inCount) {
+            TightImage* const pictures[] = {&above, &higher, &below};
+            std::vector<Zeph_WeightedImage> sources;
+            for (std::size_t i = 0; i < inWeights.size(); ++i)
+                sources.push_back({source(*pictures[i], inLeft, inCount), inWeights[i]});
+            return Vector::Accumulate(sources, inMade);
+        });
+    };
+    const auto convert = [=](TightImage& inFrom, TightImage& inTo, PixelFormat inFormat) {
+        return into(inTo, inFormat, [&inFrom](const Zeph_Image& inMade, int inLeft, int inCount) {
+            return Vector::Convert(Columns(inFrom, inLeft, inCount), inMade);
+        });
+    };
+    // The rest take their pictures at the size that they are asked for.
+    const auto subsampled = [](PixelFormat inFormat) {
+        return [inFormat](int, int inCount) {
+            TightImage made(inCount, kRows, inFormat);
+            // Pairs of pixels share their chroma in a packed format.
+            if (made.mFormat & kZeph_Packed && inCount % 2 != 0)
+                return std::vector<std::uint8_t>{};
+            EXPECT_TRUE(Vector::ConvertPlanar(Planes(inCount, 1, 80).Get(), made.Get()));
+            return made.mBytes;
+        };
+    };
+    const auto scaled = [](double inStep) {
+        return [inStep](int, int inCount) {
+            TightImage from = Speckled(std::max(int(inCount * inStep), 1), int(kRows * inStep), kBGRA, 90);
+            TightImage made(inCount, kRows, kBGRA);
+            const Filter::Box box{0, inStep, std::max(inStep, 1.0)};
+            EXPECT_TRUE(Vector::Resample(from.Get(), Filter(from.mWidth, inCount, box),
+                                         Filter(from.mHeight, kRows, box), made.Get()));
+            return made.mBytes;
+        };
+    };
+    const auto turned = [](int, int inCount) {
+        TightImage from = Speckled(44, 18, kBGRA, 100);
+        TightImage made = Speckled(inCount, 12, kBGRA, 110);
+        Zeph_Layer layer{.mSource = from.Get(), .mDestination = made.Get(), .mRotation = 10};
+        const auto [shift, warps] = PlaceLayer(layer);
+        EXPECT_TRUE(DrawWhole(Vector::Prepare(warps.at(0), 0.8f, kBlendMode_Normal), made.Get()));
+        return made.mBytes;
+    };
+    return {
+        {"planes into BGRA", true, planesInto(kBGRA)},
+        {"planes into VUYA", true, planesInto(kPixelFormat_VUYA_4444_8u)},
+        {"planes into ARGB", true, planesInto(kPixelFormat_ARGB_4444_8u)},
+        {"VUYA into BGRA", true, convert(video, below, kBGRA)},
+        {"BGRA into VUYA", true, convert(below, video, kVUYA)},
+        {"over", true, shiftOver(0.7f, kBlendMode_Normal)},
+        {"wholly over", true, shiftOver(1, kBlendMode_Normal)},
+        {"screen", true, shiftOver(0.8f, kBlendMode_Screen)},
+        {"a stack", true, stack(false)},
+        {"a stack over a picture apart", true, stack(true)},
+        {"a dissolve", true, mix({0.35, 0.65})},
+        {"a mix of three", true, mix({0.2, 0.5, 0.3})},
+        {"flattened", true,
+         into(below, kVUYA,
+              [](const Zeph_Image& inMade, int inLeft, int inCount) {
+                  return Vector::Flatten(Columns(above, inLeft, inCount), inMade, 0.9f);
+              })},
+        {"into linear light", true, convert(below, light, kLinear)},
+        {"out of linear light", true, convert(light, below, kBGRA)},
+        {"over in linear light", true,
+         into(lightBelow, kLinear,
+              [](const Zeph_Image& inMade, int inLeft, int inCount) {
+                  const Shift shift{Columns(light, inLeft, inCount), inMade, {0, 0}, {0, 0, inCount, kRows}};
+                  return DrawWhole(Vector::Prepare(shift, 0.7f, kBlendMode_Normal), inMade);
+              })},
+        {"4:2:0 planes into BGRA", false, subsampled(kBGRA)},
+        {"4:2:0 planes into UYVY", false, subsampled(kUYVY)},
+        {"halved", false, scaled(2)},
+        {"reduced", false, scaled(1.5)},
+        {"enlarged", false, scaled(0.4)},
+        {"turned", false, turned},
+    };
+}
+
+TEST(VectorRoutines, EveryInstructionSetMakesTheSameBytesAtEveryWidth)
+{
+    for (const RowCase& rowCase : RowCases())
+        for (int width = 1; width <= kMostWidth; ++width)
+        {
+            std::optional<std::pair<std::string, std::vector<std::uint8_t>>> first;
+            ForEachKernelSet([&](const RowKernelSet& inSet) {
+                std::vector<std::uint8_t> made = rowCase.mRun(0, width);
+                if (!first)
+                    first.emplace(inSet.mName, std::move(made));
+                else
+                    EXPECT_EQ(made, first->second)
+                        << rowCase.mName << ", width " << width << ": " << inSet.mName << " and " << first->first;
+            });
+        }
+}
+
+// A pixel does not round otherwise for lying at the end of a row, in one lane or another, or beside another kind.
+TEST(VectorRoutines, EachPixelIsMadeAsItIsAlone)
+{
+    for (const RowCase& rowCase : RowCases())
+        if (rowCase.mIsPixelByPixel)
+            ForEachKernelSet([&](const RowKernelSet& inSet) {
+                const std::vector<std::uint8_t> whole = rowCase.mRun(0, kMostWidth);
+                ASSERT_FALSE(whole.empty()) << rowCase.mName << " declined";
+                const std::size_t pixelBytes = whole.size() / kRows / kMostWidth;
+                for (int x = 0; x < kMostWidth; ++x)
+                {
+                    const std::vector<std::uint8_t> alone = rowCase.mRun(x, 1);
+                    ASSERT_EQ(alone.size(), kRows * pixelBytes);
+                    for (int row = 0; row < kRows; ++row)
+                    {
+                        const auto inWhole = whole.begin() + (row * kMostWidth + x) * pixelBytes;
+                        EXPECT_TRUE(std::equal(inWhole, inWhole + pixelBytes, alone.begin() + row * pixelBytes))
+                            << rowCase.mName << ", " << inSet.mName << ": pixel " << x << " of row " << row;
+                    }
+                }
+            });
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Part of RowKernels.cpp: one row over another, and alpha by itself.
 
-/// An opacity as the share of a wholly opaque pixel, in 16 bits.
-HWY_INLINE std::uint16_t OpacityWord(float inOpacity)
+/// An opacity, with its share of a wholly opaque pixel in 16 bits worked out once for a row.
+struct Opacity
 {
-    return static_cast<std::uint16_t>(inOpacity * 32768);
-}
+    explicit Opacity(float inOpacity = 0) : mValue(inOpacity), mWord(static_cast<std::uint16_t>(inOpacity * 32768)) {}
+
+    float mValue;
+    std::uint16_t mWord;
+};
 
 /// Each pixel's alpha times the opacity, as ToShares gives it.
 HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, std::uint16_t inOpacityWord)
@@ -14,35 +17,38 @@ HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, std::uint16_t inOpacityWord)
     return BitCast(kShorts, MulHigh(stretched, Set(kWords, inOpacityWord)));
 }
 
-HWY_INLINE Shorts SharesOfAlpha(Pixels inPixels, float inOpacity)
+HWY_INLINE Pixels OverOpaque(Pixels inAbove, Opacity inOpacity, Pixels inBelow)
 {
-    return SharesOfAlpha(inPixels, OpacityWord(inOpacity));
+    return Interpolate(inBelow, inAbove, SharesOfAlpha(inAbove, inOpacity.mWord)) | Bits(kOpaqueAlpha);
 }
 
-HWY_INLINE Pixels OverOpaque(Pixels inAbove, float inOpacity, Pixels inBelow)
+/// With straight alpha the colour still lies between the two, by the upper pixel's share of the resulting alpha. Over
+/// an opaque pixel that share is the one that OverOpaque takes, so that each pixel comes out as OverOpaque makes it
+/// whatever its neighbours.
+HWY_INLINE Pixels Over(Pixels inAbove, Opacity inOpacity, Pixels inBelow)
 {
-    return Interpolate(inBelow, inAbove, SharesOfAlpha(inAbove, inOpacity)) | Bits(kOpaqueAlpha);
+    const Floats above = AlphaOf(inAbove) * All(inOpacity.mValue);
+    const Floats alpha = MulThenAdd(AlphaOf(inBelow), SubtractProduct(above, All(1.0f / 255), All(1)), above);
+    const PixelMask opaque = OpaqueOf(inBelow);
+    // A share fills both halves of its pixel's lane.
+    const Pixels share = IfThenElse(opaque, BitCast(kPixels, SharesOfAlpha(inAbove, inOpacity.mWord)),
+                                    BitCast(kPixels, ToShares(above / NotZero(alpha))));
+    const Pixels color = Interpolate(inBelow, inAbove, BitCast(kShorts, share));
+    return AndNot(Bits(kOpaqueAlpha), color) | ShiftLeft<24>(ToLevels(alpha)) |
+           IfThenElseZero(opaque, Bits(kOpaqueAlpha));
 }
 
-/// With straight alpha the colour still lies between the two, by the upper pixel's share of the resulting alpha.
-HWY_INLINE Pixels Over(Pixels inAbove, float inOpacity, Pixels inBelow)
+HWY_INLINE Pixels OverAny(Pixels inAbove, Opacity inOpacity, Pixels inBelow)
 {
-    const Floats above = AlphaOf(inAbove) * All(inOpacity);
-    const Floats alpha = MulAdd(AlphaOf(inBelow), NegMulAdd(above, All(1.0f / 255), All(1)), above);
-    const Pixels color = Interpolate(inBelow, inAbove, ToShares(above / NotZero(alpha)));
-    return AndNot(Bits(kOpaqueAlpha), color) | ShiftLeft<24>(ToLevels(alpha));
-}
-
-HWY_INLINE Pixels OverAny(Pixels inAbove, float inOpacity, Pixels inBelow)
-{
-    return AreOpaque(inBelow) ? OverOpaque(inAbove, inOpacity, inBelow) : Over(inAbove, inOpacity, inBelow);
+    return AllTrue(kPixels, OpaqueOf(inBelow)) ? OverOpaque(inAbove, inOpacity, inBelow)
+                                               : Over(inAbove, inOpacity, inBelow);
 }
 
 void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow, std::ptrdiff_t inCount)
 {
-    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+    ForEachVector(inCount, [=, opacity = Opacity(inOpacity)](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         const Pixels below = LoadPixels(ioBelow, inX, inSome);
-        StorePixels(OverAny(LoadPixels(inAbove, inX, inSome), inOpacity, below), ioBelow, inX, inSome);
+        StorePixels(OverAny(LoadPixels(inAbove, inX, inSome), opacity, below), ioBelow, inX, inSome);
     });
 }
 
@@ -50,8 +56,7 @@ void OverRow(const std::uint8_t* inAbove, float inOpacity, std::uint8_t* ioBelow
 struct StackedRow
 {
     const std::uint8_t* mPixels;
-    float mOpacity;
-    std::uint16_t mOpacityWord;
+    Opacity mOpacity;
     std::int16_t mShareWhereOpaque;
 };
 
@@ -64,8 +69,9 @@ public:
 
     HWY_INLINE void DrawOver(Pixels inAbove, const StackedRow& inLayer)
     {
-        const Shorts share =
-            AreOpaque(inAbove) ? Set(kShorts, inLayer.mShareWhereOpaque) : SharesOfAlpha(inAbove, inLayer.mOpacityWord);
+        // The share of an opaque pixel is that which SharesOfAlpha would work out, known beforehand.
+        const Shorts share = AllTrue(kPixels, OpaqueOf(inAbove)) ? Set(kShorts, inLayer.mShareWhereOpaque)
+                                                                 : SharesOfAlpha(inAbove, inLayer.mOpacity.mWord);
         mEven = mEven + MulFixedPoint15(EvenBytes(inAbove) - mEven, share);
         mOdd = (mOdd + MulFixedPoint15(OddBytes(inAbove) - mOdd, share)) | BitCast(kShorts, Bits(kOpaqueOddBytes));
     }
@@ -90,8 +96,8 @@ void OverEachRowOnce(std::span<const StackedRow> inLayers, const std::uint8_t* i
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         Pixels pixels = LoadPixels(inBelow, inX, inSome);
         auto layer = inLayers.begin();
-        for (; layer != inLayers.end() && !AreOpaque(pixels); ++layer)
-            pixels = Over(LoadPixels(layer->mPixels, inX, inSome), layer->mOpacity, pixels);
+        for (; layer != inLayers.end() && !AllTrue(kPixels, OpaqueOf(pixels)); ++layer)
+            pixels = OverAny(LoadPixels(layer->mPixels, inX, inSome), layer->mOpacity, pixels);
         if (layer != inLayers.end())
         {
             OpaqueBelow opaque(pixels);
@@ -117,9 +123,8 @@ void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow
         const std::size_t count = std::min(inLayers.size(), layers.size());
         for (std::size_t i = 0; i < count; ++i)
         {
-            const auto [pixels, opacity] = inLayers[i];
-            const std::uint16_t word = OpacityWord(opacity);
-            layers[i] = {pixels, opacity, word, GetLane(SharesOfAlpha(Bits(kOpaqueAlpha), word))};
+            const Opacity opacity(inLayers[i].mOpacity);
+            layers[i] = {inLayers[i].mPixels, opacity, GetLane(SharesOfAlpha(Bits(kOpaqueAlpha), opacity.mWord))};
         }
         inLayers = inLayers.subspan(count);
         OverEachRowOnce(std::span(layers).first(count), inBelow, streams && inLayers.empty(), outRow, inCount);
@@ -130,8 +135,8 @@ void OverEachRow(std::span<const LayerRow> inLayers, const std::uint8_t* inBelow
 void FlattenRow(const std::uint8_t* inSource, float inOpacity, std::uint32_t inBlack, std::uint8_t* outRow,
                 std::ptrdiff_t inCount)
 {
-    ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
-        StorePixels(OverOpaque(LoadPixels(inSource, inX, inSome), inOpacity, Bits(inBlack)), outRow, inX, inSome);
+    ForEachVector(inCount, [=, opacity = Opacity(inOpacity)](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
+        StorePixels(OverOpaque(LoadPixels(inSource, inX, inSome), opacity, Bits(inBlack)), outRow, inX, inSome);
     });
 }
 
@@ -168,7 +173,7 @@ void BlendRow(const std::uint8_t* inAbove, const std::uint8_t* inBelow, BlendMod
         const Channels above = Split(LoadPixels(inAbove, inX, inSome));
         const Channels below = Split(LoadPixels(inBelow, inX, inSome));
         const auto blend = [&](Floats inLower, Floats inUpper) {
-            return MulAdd(BlendLevels(inMode, inLower, inUpper) - inUpper, below.mAlpha * All(1.0f / 255), inUpper);
+            return MulThenAdd(BlendLevels(inMode, inLower, inUpper) - inUpper, below.mAlpha * All(1.0f / 255), inUpper);
         };
         const Channels blended{blend(below.mFirst, above.mFirst), blend(below.mSecond, above.mSecond),
                                blend(below.mThird, above.mThird), above.mAlpha};

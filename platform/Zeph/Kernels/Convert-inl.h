@@ -10,7 +10,7 @@ HWY_INLINE void StorePairs(const Channels& inPixels, Packing inPacking, std::uin
 {
     const Floats share = inPixels.mAlpha * All(1.0f / 255);
     const auto flatten = [&](Floats inValue, float inBlack) {
-        return MulAdd(inValue - All(inBlack), share, All(inBlack));
+        return MulThenAdd(inValue - All(inBlack), share, All(inBlack));
     };
     const Floats v = flatten(inPixels.mFirst, kChromaZero);
     const Floats u = flatten(inPixels.mSecond, kChromaZero);
@@ -27,9 +27,9 @@ HWY_INLINE void ConvertWith(Loader inLoad, const RowConversion& inConversion, st
     const auto convert = [inLoad, transform = inConversion.mTransform](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         const Channels from = inLoad(inX, inSome);
         const auto channel = [&](const std::array<float, 4>& inFactors) {
-            const Floats sum = MulAdd(
-                from.mFirst, All(inFactors[0]),
-                MulAdd(from.mSecond, All(inFactors[1]), MulAdd(from.mThird, All(inFactors[2]), All(inFactors[3]))));
+            const Floats sum = MulThenAdd(from.mFirst, All(inFactors[0]),
+                                          MulThenAdd(from.mSecond, All(inFactors[1]),
+                                                     MulThenAdd(from.mThird, All(inFactors[2]), All(inFactors[3]))));
             return Clamp(sum, All(0), All(255));
         };
         return Channels{channel(transform[0]), channel(transform[1]), channel(transform[2]), from.mAlpha};
@@ -167,55 +167,77 @@ private:
 /// The unit within which vectors interleave their lanes.
 constexpr std::size_t kBlockBytes = 16;
 
-/// Whole steps of kFixedLanes pixels into 4:4:4:4; the count of pixels done.
+/// One step of kFixedLanes pixels into 4:4:4:4, from the row's first samples.
 template <bool kIsColorDifference>
-std::ptrdiff_t ConvertPlanarFixedAs(PlanarRow inSource, bool inIsSubsampled, const FixedSums& inSums, bool inStreams,
-                                    std::uint8_t* outRow, std::ptrdiff_t inCount)
+HWY_INLINE void ConvertPlanarStep(const PlanarRow& inSource, bool inIsSubsampled, const FixedSums& inSums,
+                                  bool inStreams, std::uint8_t* outPixels)
 {
     const RebindToUnsigned<decltype(kFixedLevels)> words;
     const Repartition<std::uint32_t, decltype(words)> pixels;
-    const auto opaque = Set(words, kOpaqueAlpha >> 16);
     const auto store = [&](auto inPixels, std::ptrdiff_t inX) {
-        auto* const to = reinterpret_cast<std::uint32_t*>(outRow + inX * kPixelBytes);
+        auto* const to = reinterpret_cast<std::uint32_t*>(outPixels + inX * kPixelBytes);
         if (inStreams)
             Stream(BitCast(pixels, inPixels), pixels, to);
         else
             StoreU(BitCast(pixels, inPixels), pixels, to);
     };
-    std::ptrdiff_t x = 0;
-    for (; x + kFixedLanes <= inCount; x += kFixedLanes)
-    {
-        const auto chroma = [&](const std::uint8_t* inPlane) {
-            return inIsSubsampled ? LoadFixedPairs(inPlane + x / 2) : LoadFixedLevels(inPlane + x);
-        };
-        const auto [first, second, third] = inSums.Sum<kIsColorDifference>(chroma(inSource.mCr), chroma(inSource.mCb),
-                                                                           LoadFixedLevels(inSource.mY + x));
-        // The first two channels in a pixel's lower half, the third and alpha in its upper one.
-        const auto lower = BitCast(words, ToFixedLevel(first) | ShiftLeft<8>(ToFixedLevel(second)));
-        const auto upper = BitCast(words, ToFixedLevel(third)) | opaque;
-        // Interleaving pairs the halves within each block of 128 bits, which puts the pixels of the second block
-        // before those of the first block's upper half.
-        auto start = InterleaveLower(words, lower, upper), end = InterleaveUpper(words, lower, upper);
-        if constexpr (kFixedLanes * sizeof(std::int16_t) > kBlockBytes)
-            std::tie(start, end) = std::pair(ConcatLowerLower(words, end, start), ConcatUpperUpper(words, end, start));
-        store(start, x);
-        store(end, x + kFixedLanes / 2);
-    }
-    return x;
+    const auto chroma = [&](const std::uint8_t* inPlane) {
+        return inIsSubsampled ? LoadFixedPairs(inPlane) : LoadFixedLevels(inPlane);
+    };
+    const auto [first, second, third] =
+        inSums.Sum<kIsColorDifference>(chroma(inSource.mCr), chroma(inSource.mCb), LoadFixedLevels(inSource.mY));
+    // The first two channels in a pixel's lower half, the third and alpha in its upper one.
+    const auto lower = BitCast(words, ToFixedLevel(first) | ShiftLeft<8>(ToFixedLevel(second)));
+    const auto upper = BitCast(words, ToFixedLevel(third)) | Set(words, kOpaqueAlpha >> 16);
+    // Interleaving pairs the halves within each block of 128 bits, which puts the pixels of the second block before
+    // those of the first block's upper half.
+    auto start = InterleaveLower(words, lower, upper), end = InterleaveUpper(words, lower, upper);
+    if constexpr (kFixedLanes * sizeof(std::int16_t) > kBlockBytes)
+        std::tie(start, end) = std::pair(ConcatLowerLower(words, end, start), ConcatUpperUpper(words, end, start));
+    store(start, 0);
+    store(end, kFixedLanes / 2);
 }
 
-/// Whole steps of kFixedLanes pixels into 4:4:4:4, in integers; the count of pixels done.
-std::ptrdiff_t ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
-                                  bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
+/// Into 4:4:4:4, in integers. The last pixels are a whole step of their own, made from copies of their samples, so that
+/// they round as the rest do.
+template <bool kIsColorDifference>
+void ConvertPlanarFixedAs(PlanarRow inSource, bool inIsSubsampled, const FixedSums& inSums, bool inStreams,
+                          std::uint8_t* outRow, std::ptrdiff_t inCount)
+{
+    const auto from = [&](std::ptrdiff_t inX) {
+        const std::ptrdiff_t chromaX = inIsSubsampled ? inX / 2 : inX;
+        return PlanarRow{inSource.mY + inX, inSource.mCb + chromaX, inSource.mCr + chromaX};
+    };
+    std::ptrdiff_t x = 0;
+    for (; x + kFixedLanes <= inCount; x += kFixedLanes)
+        ConvertPlanarStep<kIsColorDifference>(from(x), inIsSubsampled, inSums, inStreams, outRow + x * kPixelBytes);
+    if (x == inCount)
+        return;
+    const std::ptrdiff_t rest = inCount - x;
+    const std::ptrdiff_t chromaRest = inIsSubsampled ? (rest + 1) / 2 : rest;
+    const PlanarRow last = from(x);
+    std::uint8_t y[kFixedLanes] = {}, cb[kFixedLanes] = {}, cr[kFixedLanes] = {};
+    std::memcpy(y, last.mY, rest);
+    std::memcpy(cb, last.mCb, chromaRest);
+    std::memcpy(cr, last.mCr, chromaRest);
+    std::uint8_t pixels[kFixedLanes * kPixelBytes];
+    ConvertPlanarStep<kIsColorDifference>({y, cb, cr}, inIsSubsampled, inSums, false, pixels);
+    std::memcpy(outRow + x * kPixelBytes, pixels, rest * kPixelBytes);
+}
+
+/// Into 4:4:4:4, in integers.
+void ConvertPlanarFixed(const PlanarRow& inSource, bool inIsSubsampled, const FixedTransform& inTransform,
+                        bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     // A converted frame is seldom read again before it leaves the caches: stores that pass them by save the reads that
     // ordinary stores would make of the lines they fill. The caller flushes them.
     const bool streams =
         inPassesCaches && reinterpret_cast<std::uintptr_t>(outRow) % (kFixedLanes / 2 * kPixelBytes) == 0;
     const FixedSums sums(inTransform);
-    return sums.IsColorDifference()
-               ? ConvertPlanarFixedAs<true>(inSource, inIsSubsampled, sums, streams, outRow, inCount)
-               : ConvertPlanarFixedAs<false>(inSource, inIsSubsampled, sums, streams, outRow, inCount);
+    if (sums.IsColorDifference())
+        ConvertPlanarFixedAs<true>(inSource, inIsSubsampled, sums, streams, outRow, inCount);
+    else
+        ConvertPlanarFixedAs<false>(inSource, inIsSubsampled, sums, streams, outRow, inCount);
 }
 
 void ConvertPlanarRowInFloats(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
@@ -238,13 +260,10 @@ void ConvertPlanarRow(const PlanarRow& inSource, bool inIsSubsampled, const RowC
                       bool inPassesCaches, std::uint8_t* outRow, std::ptrdiff_t inCount)
 {
     const bool isPlain = !(inConversion.mTo & (kZeph_Packed | kZeph_Reversed));
-    const std::ptrdiff_t done =
-        isPlain && inConversion.mFixed
-            ? ConvertPlanarFixed(inSource, inIsSubsampled, *inConversion.mFixed, inPassesCaches, outRow, inCount)
-            : 0;
-    const std::ptrdiff_t chromaDone = inIsSubsampled ? done / 2 : done;
-    ConvertPlanarRowInFloats({inSource.mY + done, inSource.mCb + chromaDone, inSource.mCr + chromaDone}, inIsSubsampled,
-                             inConversion, outRow + done * kPixelBytes, inCount - done);
+    if (isPlain && inConversion.mFixed)
+        ConvertPlanarFixed(inSource, inIsSubsampled, *inConversion.mFixed, inPassesCaches, outRow, inCount);
+    else
+        ConvertPlanarRowInFloats(inSource, inIsSubsampled, inConversion, outRow, inCount);
 }
 
 /// The sums of the runs of inFactor samples that start at each multiple of it, one run to a lane, for inCount runs.

@@ -70,9 +70,35 @@ HWY_INLINE Floats All(float inValue)
     return Set(kFloats, inValue);
 }
 
-HWY_INLINE bool AreOpaque(Pixels inPixels)
+using PixelMask = Mask<decltype(kPixels)>;
+
+HWY_INLINE PixelMask OpaqueOf(Pixels inPixels)
 {
-    return AllTrue(kPixels, (inPixels & Bits(kOpaqueAlpha)) == Bits(kOpaqueAlpha));
+    return (inPixels & Bits(kOpaqueAlpha)) == Bits(kOpaqueAlpha);
+}
+
+/// Each pixel made by inExact where the mask holds, which gives other bytes than inGeneral, and by inGeneral elsewhere,
+/// so that a pixel comes out the same whatever its neighbours. A vector of pixels of one kind works out only one way.
+template <class Exact, class General>
+HWY_INLINE Pixels ByEachPixel(PixelMask inIsExact, const Exact& inExact, const General& inGeneral)
+{
+    if (AllTrue(kPixels, inIsExact))
+        return inExact();
+    const Pixels general = inGeneral();
+    return AllFalse(kPixels, inIsExact) ? general : IfThenElse(inIsExact, inExact(), general);
+}
+
+/// inA × inB + inC, rounded after the product and again after the sum, as every instruction set can: a fused step,
+/// which some have, rounds once, and the sets would then make different bytes. The kernels are compiled not to fuse.
+HWY_INLINE Floats MulThenAdd(Floats inA, Floats inB, Floats inC)
+{
+    return inA * inB + inC;
+}
+
+/// inC - inA × inB, rounded as MulThenAdd rounds.
+HWY_INLINE Floats SubtractProduct(Floats inA, Floats inB, Floats inC)
+{
+    return inC - inA * inB;
 }
 
 HWY_INLINE Floats ToFloats(Pixels inLevels)
@@ -159,8 +185,8 @@ public:
     {
         const Channels channels = Split(inPixels);
         const Floats weight = channels.mAlpha * inWeight;
-        mSum = {MulAdd(channels.mFirst, weight, mSum.mFirst), MulAdd(channels.mSecond, weight, mSum.mSecond),
-                MulAdd(channels.mThird, weight, mSum.mThird), mSum.mAlpha + weight};
+        mSum = {MulThenAdd(channels.mFirst, weight, mSum.mFirst), MulThenAdd(channels.mSecond, weight, mSum.mSecond),
+                MulThenAdd(channels.mThird, weight, mSum.mThird), mSum.mAlpha + weight};
     }
 
     HWY_INLINE Pixels Get(Floats inCoverage = All(1)) const

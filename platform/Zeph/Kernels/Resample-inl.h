@@ -22,7 +22,10 @@ void MixRows(std::span<const WeightedRow> inRows, std::uint8_t* outRow, std::ptr
     ForEachVector(inCount, [=](std::ptrdiff_t inX, std::ptrdiff_t inSome) {
         const Pixels a = LoadPixels(rowA.mPixels, inX, inSome);
         const Pixels b = LoadPixels(rowB.mPixels, inX, inSome);
-        StorePixels(AreOpaque(a & b) ? Interpolate(a, b, share) : SumRows(inRows, inX, inSome), outRow, inX, inSome);
+        StorePixels(ByEachPixel(
+                        OpaqueOf(a & b), [&] { return Interpolate(a, b, share); },
+                        [&] { return SumRows(inRows, inX, inSome); }),
+                    outRow, inX, inSome);
     });
 }
 
@@ -84,17 +87,19 @@ void HalveRows(const std::uint8_t* inUpper, const std::uint8_t* inLower, std::ui
         };
         const auto [a, b] = load(inUpper);
         const auto [c, d] = load(inLower);
-        if (AreOpaque(a & b & c & d))
-        {
+        const auto opaque = [&] {
             const Shorts half = Set(kShorts, 2);
             const Shorts even = EvenBytes(a) + EvenBytes(b) + EvenBytes(c) + EvenBytes(d) + half;
             const Shorts odd = OddBytes(a) + OddBytes(b) + OddBytes(c) + OddBytes(d) + half;
-            return StorePixels(FromBytes(ShiftRight<2>(even), ShiftRight<2>(odd)), outRow, inX, inSome);
-        }
-        PixelSum sum;
-        for (const Pixels& pixels : {a, b, c, d})
-            sum.Add(pixels, All(0.25f));
-        StorePixels(sum.Get(), outRow, inX, inSome);
+            return FromBytes(ShiftRight<2>(even), ShiftRight<2>(odd));
+        };
+        const auto weighed = [&] {
+            PixelSum sum;
+            for (const Pixels& pixels : {a, b, c, d})
+                sum.Add(pixels, All(0.25f));
+            return sum.Get();
+        };
+        StorePixels(ByEachPixel(OpaqueOf(a & b & c & d), opaque, weighed), outRow, inX, inSome);
     });
 }
 
@@ -153,7 +158,7 @@ HWY_INLINE Floats LaneNumbers()
 
 HWY_INLINE Floats Along(const Ramp& inRamp, std::ptrdiff_t inX)
 {
-    return MulAdd(LaneNumbers() + All(inX), All(inRamp.mStep), All(inRamp.mStart));
+    return MulThenAdd(LaneNumbers() + All(inX), All(inRamp.mStep), All(inRamp.mStart));
 }
 
 /// The four source pixels around each of a stretch of places.
@@ -225,7 +230,7 @@ HWY_INLINE Neighbours LoadPairs(const std::uint64_t* inPairs)
 
 HWY_INLINE void AddPairs(const Neighbours& inPairs, Floats inWeight, Floats inRightShare, PixelSum& ioSum)
 {
-    ioSum.Add(inPairs.mLeft, NegMulAdd(inWeight, inRightShare, inWeight));
+    ioSum.Add(inPairs.mLeft, SubtractProduct(inWeight, inRightShare, inWeight));
     ioSum.Add(inPairs.mRight, inWeight * inRightShare);
 }
 
@@ -243,7 +248,8 @@ HWY_INLINE Pixels SampleOpaque(const Neighbours& inUpper, const Neighbours& inLo
 {
     const Shorts right = ToShares(inRightShare);
     const Shorts lower = ToShares(inLowerShare);
-    const auto mix = [&](Shorts (*inBytes)(Pixels)) {
+    // Lambdas rather than pointers to the functions, which the compiler may call without inlining them.
+    const auto mix = [&](auto inBytes) {
         const auto along = [&](const Neighbours& inPairs) {
             return Lerp(ShiftLeft<kFractionBits>(inBytes(inPairs.mLeft)),
                         ShiftLeft<kFractionBits>(inBytes(inPairs.mRight)), right);
@@ -251,7 +257,9 @@ HWY_INLINE Pixels SampleOpaque(const Neighbours& inUpper, const Neighbours& inLo
         const Shorts half = Set(kShorts, 1 << (kFractionBits - 1));
         return ShiftRight<kFractionBits>(Lerp(along(inUpper), along(inLower), lower) + half);
     };
-    const Pixels colours = FromBytes(mix(EvenBytes), mix(OddBytes)) & Bits(~kOpaqueAlpha);
+    const Pixels colours = FromBytes(mix([](Pixels inPixels) { return EvenBytes(inPixels); }),
+                                     mix([](Pixels inPixels) { return OddBytes(inPixels); })) &
+                           Bits(~kOpaqueAlpha);
     return colours | ShiftLeft<24>(ToLevels(inCoverage * All(255)));
 }
 
@@ -268,13 +276,18 @@ void SampleRow(const Zeph_ConstImage& inSource, const WarpRun& inRun, std::uint8
             const Neighbours upperPairs = LoadPairs(around.mUpperPairs + inX);
             const Neighbours lowerPairs = LoadPairs(around.mLowerPairs + inX);
             const Floats coverage = Coverage(inRun, start + inX);
-            if (AreOpaque(upperPairs.mLeft & upperPairs.mRight & lowerPairs.mLeft & lowerPairs.mRight))
-                return StorePixels(SampleOpaque(upperPairs, lowerPairs, right, lower, coverage), outRow, start + inX,
-                                   inSome);
-            PixelSum sum;
-            AddPairs(upperPairs, All(1) - lower, right, sum);
-            AddPairs(lowerPairs, lower, right, sum);
-            StorePixels(sum.Get(coverage), outRow, start + inX, inSome);
+            const auto weighed = [&] {
+                PixelSum sum;
+                AddPairs(upperPairs, All(1) - lower, right, sum);
+                AddPairs(lowerPairs, lower, right, sum);
+                return sum.Get(coverage);
+            };
+            const PixelMask opaque =
+                OpaqueOf(upperPairs.mLeft & upperPairs.mRight & lowerPairs.mLeft & lowerPairs.mRight);
+            StorePixels(
+                ByEachPixel(
+                    opaque, [&] { return SampleOpaque(upperPairs, lowerPairs, right, lower, coverage); }, weighed),
+                outRow, start + inX, inSome);
         });
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -15,7 +16,6 @@
 #define HWY_TARGET_INCLUDE "Zeph/Kernels/RowKernels.cpp"
 #include <hwy/foreach_target.h>
 
-#include <hwy/contrib/math/math-inl.h>
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
@@ -38,7 +38,8 @@ using namespace hwy::HWY_NAMESPACE;
 
 const RowKernels* SelectKernels()
 {
-    static constexpr RowKernels kKernels{.mConvert = ConvertRow,
+    static constexpr RowKernels kKernels{.mTarget = HWY_TARGET,
+                                         .mConvert = ConvertRow,
                                          .mConvertPlanar = ConvertPlanarRow,
                                          .mTakeBoxMeans = TakeBoxMeans,
                                          .mMix = MixRows,
@@ -71,6 +72,11 @@ namespace Zeph
 namespace
 {
 
+[[maybe_unused]] RowKernelSet SlotFor(std::int64_t inTarget, bool (*inIsSupported)(), const RowKernels* (*inSelect)())
+{
+    return {inTarget, hwy::TargetName(inTarget), inIsSupported, inSelect};
+}
+
 /// The instruction sets, best first, that this build has kernels for, each with what the vector library compiles it
 /// for. The choice is made here rather than by that library, whose own way of choosing has every process that loads it
 /// measure its timer first, for milliseconds. On other processors the general routines do the work.
@@ -78,18 +84,21 @@ const std::vector<RowKernelSet>& GetKernelSets()
 {
     static const std::vector<RowKernelSet> sets = {
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
-        {"AVX3", [] { return __builtin_cpu_supports("x86-64-v4") != 0; }, N_AVX3::SelectKernels},
+        SlotFor(
+            HWY_AVX3, [] { return __builtin_cpu_supports("x86-64-v4") != 0; }, N_AVX3::SelectKernels),
 #endif
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
-        {"AVX2", [] { return __builtin_cpu_supports("x86-64-v3") != 0; }, N_AVX2::SelectKernels},
+        SlotFor(
+            HWY_AVX2, [] { return __builtin_cpu_supports("x86-64-v3") != 0; }, N_AVX2::SelectKernels),
 #endif
 #if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
-        {"SSE4",
-         [] {
-             return __builtin_cpu_supports("x86-64-v2") && __builtin_cpu_supports("pclmul") &&
-                    __builtin_cpu_supports("aes");
-         },
-         N_SSE4::SelectKernels},
+        SlotFor(
+            HWY_SSE4,
+            [] {
+                return __builtin_cpu_supports("x86-64-v2") && __builtin_cpu_supports("pclmul") &&
+                       __builtin_cpu_supports("aes");
+            },
+            N_SSE4::SelectKernels),
 #endif
     };
     return sets;

@@ -58,6 +58,9 @@ struct RowKernels
     using In = const std::uint8_t*;
     using Out = std::uint8_t*;
 
+    /// The instruction set that these were compiled for, as the vector library numbers it.
+    std::int64_t mTarget;
+
     void (*mConvert)(In inSource, const RowConversion& inConversion, Out outRow, std::ptrdiff_t inCount);
     /// A row that is to pass the caches is stored as mOverEach stores one.
     void (*mConvertPlanar)(const PlanarRow& inSource, bool inIsSubsampled, const RowConversion& inConversion,
@@ -105,6 +108,7 @@ const RowKernels* GetRowKernels();
 /// The kernels for one instruction set.
 struct RowKernelSet
 {
+    std::int64_t mTarget; ///< As RowKernels::mTarget numbers it.
     const char* mName;
     bool (*mIsSupported)();
     const RowKernels* (*mSelect)();
