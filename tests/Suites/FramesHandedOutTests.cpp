@@ -63,6 +63,12 @@ protected:
         bool mIsOnCallersThread; ///< Else it answers from a render thread, which makes the frame.
     };
 
+    static Host::Clip DrawnAtHalfOpacity(Host::Clip inClip)
+    {
+        inClip.mOpacity = Host::Opacity{50};
+        return inClip;
+    }
+
     /// A file cut after it was opened: the frames it no longer holds fail to make their pixels, as a reader says. Over
     /// inBelow, when it is given, at half opacity, so that a stack draws it.
     void UseMediaThatCanBeCut(const Host::MediaRef& inBelow = nullptr)
@@ -78,8 +84,7 @@ protected:
         mMedia = Host::CreateMedia(source, {});
         const Host::Clip clip{.mMedia = mMedia, .mDuration = Frames(8)};
         if (inBelow)
-            UseSequence(Stack({{.mMedia = inBelow, .mDuration = Frames(8)},
-                               {.mMedia = mMedia, .mDuration = Frames(8), .mOpacity = Host::Opacity{50}}}));
+            UseSequence(Stack({{.mMedia = inBelow, .mDuration = clip.mDuration}, DrawnAtHalfOpacity(clip)}));
         else
             UseSequence(Stack({clip}));
 
@@ -147,8 +152,8 @@ protected:
         PluginVistrelFrameRecord record{};
         const WqResult result = inSelf.mSequences.RenderFrame(renderer, Ticks(kFrame), &kSDKParams, 0, &record);
         inSelf.mSequences.ReleaseTimelineRenderer(renderer);
-        return {SuiteCode(result == kSuiteResult_Success && record.mStatus != kWqFrameStatus_Ready ? kSuiteResult_Failed
-                                                                                                   : result),
+        const bool isReady = result == kSuiteResult_Success && record.mStatus == kWqFrameStatus_Ready;
+        return {isReady ? "ok" : SuiteCode(result) + ", status " + std::to_string(record.mStatus),
                 TakeFrame(record.mFrame)};
     }
 
